@@ -1,0 +1,23 @@
+#!/bin/sh
+# Installs what is needed, builds the endpoint against the sample data file
+# examples/data.conf and serves it with lighttpd on 127.0.0.1 until Ctrl-C.
+# Usage: scripts/serve.sh [PORT]   (default 8080)
+set -eu
+cd "$(dirname "$0")/.."
+root=$(pwd)
+port=${1:-8080}
+
+scripts/install-deps.sh
+
+cmake -S . -B build-serve -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DGETGROUPS_BUILD_TESTS=OFF -DGETGROUPS_DATA_FILE="$root/examples/data.conf"
+cmake --build build-serve
+
+site="$root/build-serve/site"
+mkdir -p "$site/cgi-bin"
+cp build-serve/getgroups/getgroups.cgi "$site/cgi-bin/"
+sed -e "s|@SITE@|$site|g" -e "s|@PORT@|$port|g" \
+  docs/lighttpd.conf.in >"$site/lighttpd.conf"
+
+echo "Serving http://127.0.0.1:$port/cgi-bin/getgroups.cgi (Ctrl-C stops)"
+exec lighttpd -D -f "$site/lighttpd.conf"

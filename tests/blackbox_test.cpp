@@ -1,0 +1,93 @@
+// The built endpoint, run as a web server runs it, byte for byte. This build
+// reads "data.conf" in its working directory, so every case gets a folder of
+// its own and the cases can run in parallel.
+#include "reply_cases.h"
+#include "run_endpoint.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class reply_bytes : public testing::TestWithParam<reply_case> {};
+
+TEST_P(reply_bytes, exact_response_and_exit_zero) {
+  const reply_case &c = GetParam();
+  scratch_dir dir;
+  endpoint_options options;
+  prepare(c, dir, options);
+
+  endpoint_run run = run_endpoint(target_command(TEST_ENDPOINT), options);
+
+  ASSERT_TRUE(run.exited_zero()) << run.describe();
+  EXPECT_EQ(run.out, cgi_response(c.body));
+  EXPECT_EQ(run.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, reply_bytes, testing::ValuesIn(reply_cases()),
+                         [](const auto &info) { return info.param.name; });
+
+TEST(reply_bytes_literal, fallback_and_empty_replies) {
+  scratch_dir dir;
+  endpoint_options options;
+  options.working_dir = dir.path();
+  EXPECT_EQ(run_endpoint(target_command(TEST_ENDPOINT), options).out,
+            "Content-Type: application/json\r\nContent-Length: 13\r\n\r\n"
+            "{\"Status\": 4}");
+  dir.write("data.conf", "");
+  EXPECT_EQ(run_endpoint(target_command(TEST_ENDPOINT), options).out,
+            "Content-Type: application/json\r\nContent-Length: 27\r\n\r\n"
+            "{\"Status\": 0, \"Groups\": []}");
+}
+
+// Nothing of the request counts: arguments, CGI variables and the body.
+TEST(request_ignored, same_reply_whatever_the_request) {
+  scratch_dir dir;
+  dir.write("data.conf", "[a]\n");
+  dir.write("other.conf", "[other]\n");
+  endpoint_options options;
+  options.working_dir = dir.path();
+  options.env = {"REQUEST_METHOD=POST", "QUERY_STRING=file=other.conf",
+                 "CONTENT_LENGTH=5", "PATH_INFO=/other.conf"};
+  std::vector<std::string> argv = target_command(TEST_ENDPOINT);
+  argv.push_back("other.conf");
+
+  endpoint_run run = run_endpoint(argv, options);
+
+  ASSERT_TRUE(run.exited_zero()) << run.describe();
+  EXPECT_EQ(run.out, cgi_response("{\"Status\": 0, \"Groups\": [\"a\"]}"));
+}
+
+// A client that goes away, or output that can't be written, is not our
+// failure to report: the process still ends normally with 0.
+class output_fault : public testing::TestWithParam<output_sink> {};
+
+TEST_P(output_fault, exit_zero_without_signal) {
+  scratch_dir dir;
+  dir.write("data.conf", twenty_groups_file());
+  endpoint_options options;
+  options.working_dir = dir.path();
+  options.sink = GetParam();
+
+  endpoint_run run = run_endpoint(target_command(TEST_ENDPOINT), options);
+
+  EXPECT_TRUE(run.exited_zero()) << run.describe();
+}
+
+INSTANTIATE_TEST_SUITE_P(sinks, output_fault,
+                         testing::Values(output_sink::closed_pipe,
+                                         output_sink::full_device,
+                                         output_sink::closed),
+                         [](const auto &info) {
+                           switch (info.param) {
+                           case output_sink::closed_pipe:
+                             return "reader_gone";
+                           case output_sink::full_device:
+                             return "dev_full";
+                           case output_sink::closed:
+                             return "stdout_closed";
+                           default:
+                             return "capture";
+                           }
+                         });
+
+} // namespace

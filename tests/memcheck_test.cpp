@@ -1,0 +1,67 @@
+// The endpoint under valgrind's memcheck on every path: each reply case, each
+// output fault and each allocation failure that does not abort. Any error or
+// block definitely or indirectly lost fails the run.
+#include "alloc_sweep.h"
+#include "reply_cases.h"
+#include "run_endpoint.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+namespace {
+
+constexpr int memcheck_error = 99;
+
+std::vector<std::string> under_memcheck(const char *executable) {
+  return {VALGRIND,
+          "--quiet",
+          "--error-exitcode=" + std::to_string(memcheck_error),
+          "--leak-check=full",
+          "--show-leak-kinds=definite,indirect",
+          "--errors-for-leak-kinds=definite,indirect",
+          executable};
+}
+
+class memcheck : public testing::TestWithParam<reply_case> {};
+
+TEST_P(memcheck, clean_reply) {
+  scratch_dir dir;
+  endpoint_options options;
+  prepare(GetParam(), dir, options);
+  endpoint_run run = run_endpoint(under_memcheck(TEST_ENDPOINT), options);
+  EXPECT_TRUE(run.exited_zero()) << run.describe();
+  EXPECT_EQ(run.out, cgi_response(GetParam().body));
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, memcheck, testing::ValuesIn(reply_cases()),
+                         [](const auto &info) { return info.param.name; });
+
+class memcheck_output : public testing::TestWithParam<output_sink> {};
+
+TEST_P(memcheck_output, clean_when_output_fails) {
+  scratch_dir dir;
+  dir.write("data.conf", twenty_groups_file());
+  endpoint_options options;
+  options.working_dir = dir.path();
+  options.sink = GetParam();
+  endpoint_run run = run_endpoint(under_memcheck(TEST_ENDPOINT), options);
+  EXPECT_TRUE(run.exited_zero()) << run.describe();
+}
+
+INSTANTIATE_TEST_SUITE_P(sinks, memcheck_output,
+                         testing::Values(output_sink::closed_pipe,
+                                         output_sink::full_device,
+                                         output_sink::closed));
+
+TEST(memcheck_alloc_failure, clean_at_every_allocation) {
+  alloc_sweep sweep = sweep_allocations(under_memcheck(TEST_FAULTS_ENDPOINT));
+  EXPECT_GT(sweep.fallback, 0u);
+  // At most the one point where jansson drops the "Groups" key.
+  EXPECT_LE(sweep.lost_key, 1u);
+  for (const std::string &problem : sweep.problems)
+    ADD_FAILURE() << problem;
+  print_summary(sweep);
+}
+
+} // namespace

@@ -1,0 +1,99 @@
+#include "reply_cases.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+const std::string not_loaded_body = "{\"Status\": 4}";
+const std::string no_groups_body = "{\"Status\": 0, \"Groups\": []}";
+
+std::string twenty_groups_file() {
+  std::string text;
+  for (int i = 1; i <= 20; ++i)
+    text += "[group " + std::to_string(i) + "]\nkey=value\n";
+  return text;
+}
+
+std::string twenty_groups_body() {
+  std::string body = "{\"Status\": 0, \"Groups\": [";
+  for (int i = 1; i <= 20; ++i)
+    body += (i > 1 ? ", " : "") + std::string("\"group ") + std::to_string(i) +
+            "\"";
+  return body + "]}";
+}
+
+const std::vector<reply_case> &reply_cases() {
+  static const std::vector<reply_case> cases = {
+      {"missing", data_file::missing, "", not_loaded_body},
+      {"directory", data_file::directory, "", not_loaded_body},
+      {"unreadable", data_file::unreadable, "[a]\n", not_loaded_body},
+      {"empty", data_file::regular, "", no_groups_body},
+      {"comments_and_blank_lines", data_file::regular, "# one\n\n   \n#two\n",
+       no_groups_body},
+      {"file_order", data_file::regular, "[b]\nk=1\n[a]\n[c]\nk=3\n",
+       "{\"Status\": 0, \"Groups\": [\"b\", \"a\", \"c\"]}"},
+      {"repeated_group_merges", data_file::regular, "[a]\nk=1\n[b]\n[a]\nj=2\n",
+       "{\"Status\": 0, \"Groups\": [\"a\", \"b\"]}"},
+      {"spaces_kept", data_file::regular, "[ two words ]\n",
+       "{\"Status\": 0, \"Groups\": [\" two words \"]}"},
+      {"utf8_kept_as_bytes", data_file::regular,
+       "[caf\xc3\xa9]\n[\xe6\x97\xa5]\n",
+       "{\"Status\": 0, \"Groups\": [\"caf\xc3\xa9\", \"\xe6\x97\xa5\"]}"},
+      {"percent_unchanged", data_file::regular, "[100%]\n[%s%n%d]\n",
+       "{\"Status\": 0, \"Groups\": [\"100%\", \"%s%n%d\"]}"},
+      {"slash_not_escaped", data_file::regular, "[a/b]\n",
+       "{\"Status\": 0, \"Groups\": [\"a/b\"]}"},
+      {"quote_and_backslash_escaped", data_file::regular,
+       "[say \"hi\"]\n[back\\slash]\n",
+       "{\"Status\": 0, \"Groups\": [\"say \\\"hi\\\"\", \"back\\\\slash\"]}"},
+      // GLib takes the name; JSON can't, so it alone is left out.
+      {"invalid_utf8_name_left_out", data_file::regular,
+       "[one]\n[caf\xe9]\n[two]\n",
+       "{\"Status\": 0, \"Groups\": [\"one\", \"two\"]}"},
+      {"crlf_line_ends", data_file::regular, "[a]\r\nk=v\r\n[b]\r\n",
+       "{\"Status\": 0, \"Groups\": [\"a\", \"b\"]}"},
+      {"twenty_groups", data_file::regular, twenty_groups_file(),
+       twenty_groups_body()},
+      // Files GLib refuses.
+      {"semicolon_is_no_comment", data_file::regular, "; note\n[a]\n",
+       not_loaded_body},
+      {"byte_order_mark", data_file::regular, "\xef\xbb\xbf[a]\n",
+       not_loaded_body},
+      {"key_before_any_group", data_file::regular, "k=v\n[a]\n",
+       not_loaded_body},
+      {"line_without_equals", data_file::regular, "[a]\nnot a key\n",
+       not_loaded_body},
+      {"bracket_inside_name", data_file::regular, "[a[b]\n", not_loaded_body},
+      {"empty_name", data_file::regular, "[]\n", not_loaded_body},
+  };
+  return cases;
+}
+
+namespace {
+
+void become_nobody() {
+  if (setgid(65534) != 0 || setuid(65534) != 0)
+    _exit(77);
+}
+
+} // namespace
+
+void prepare(const reply_case &c, const scratch_dir &dir,
+             endpoint_options &options) {
+  options.working_dir = dir.path();
+  switch (c.kind) {
+  case data_file::missing:
+    break;
+  case data_file::regular:
+    dir.write("data.conf", c.content);
+    break;
+  case data_file::directory:
+    mkdir(dir.file("data.conf").c_str(), 0755);
+    break;
+  case data_file::unreadable:
+    dir.write("data.conf", c.content);
+    chmod(dir.file("data.conf").c_str(), 0);
+    if (geteuid() == 0) // root reads any file
+      options.child_setup = become_nobody;
+    break;
+  }
+}

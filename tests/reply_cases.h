@@ -1,0 +1,32 @@
+// Data files and the reply body the endpoint must send for each.
+#ifndef TESTS_REPLY_CASES_H
+#define TESTS_REPLY_CASES_H
+
+#include "run_endpoint.h"
+
+#include <string>
+#include <vector>
+
+enum class data_file { missing, regular, directory, unreadable };
+
+struct reply_case {
+  const char *name;
+  data_file kind;
+  std::string content;
+  std::string body;
+};
+
+extern const std::string not_loaded_body; // {"Status": 4}
+extern const std::string no_groups_body;  // {"Status": 0, "Groups": []}
+
+const std::vector<reply_case> &reply_cases();
+
+std::string twenty_groups_file();
+std::string twenty_groups_body();
+
+// Makes the case's data file as "data.conf" in dir and sets the options to
+// run the endpoint there (as another user where root would read anything).
+void prepare(const reply_case &c, const scratch_dir &dir,
+             endpoint_options &options);
+
+#endif
