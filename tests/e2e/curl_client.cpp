@@ -1,0 +1,95 @@
+#include "curl_client.h"
+
+#include "run_endpoint.h"
+
+#include <fstream>
+#include <sstream>
+#include <strings.h>
+#include <sys/wait.h>
+
+namespace {
+
+std::string read_file(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+int exit_code(const endpoint_run &run) {
+  return WIFEXITED(run.wait_status) ? WEXITSTATUS(run.wait_status) : -1;
+}
+
+std::vector<std::string> curl_command(const std::vector<std::string> &args) {
+  std::vector<std::string> argv = {"/usr/bin/curl", "-s", "-S", "--max-time",
+                                   "30"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return argv;
+}
+
+} // namespace
+
+bool http_response::length_exact() const {
+  return !content_length.empty() &&
+         content_length == std::to_string(body.size());
+}
+
+http_response parse_response(const std::string &raw) {
+  http_response response;
+  response.raw = raw;
+  size_t end = raw.find("\r\n\r\n");
+  if (end == std::string::npos)
+    return response;
+  response.body = raw.substr(end + 4);
+  std::istringstream head(raw.substr(0, end + 2));
+  std::getline(head, response.status_line);
+  if (!response.status_line.empty() && response.status_line.back() == '\r')
+    response.status_line.pop_back();
+  for (std::string line; std::getline(head, line);) {
+    if (!line.empty() && line.back() == '\r')
+      line.pop_back();
+    size_t colon = line.find(':');
+    if (colon == std::string::npos)
+      continue;
+    std::string name = line.substr(0, colon);
+    std::string value = line.substr(line.find_first_not_of(' ', colon + 1));
+    if (strcasecmp(name.c_str(), "Content-Type") == 0)
+      response.content_type = value;
+    else if (strcasecmp(name.c_str(), "Content-Length") == 0)
+      response.content_length = value;
+  }
+  return response;
+}
+
+http_response fetch(const std::string &url,
+                    const std::vector<std::string> &curl_args,
+                    std::string *error) {
+  std::vector<std::string> args = curl_args;
+  args.push_back("-i");
+  args.push_back(url);
+  endpoint_run run = run_endpoint(curl_command(args));
+  if (error != nullptr)
+    *error = run.err;
+  return parse_response(run.out);
+}
+
+std::vector<http_response> fetch_many(const std::string &url, int count,
+                                      int parallel, const std::string &folder,
+                                      int *curl_exit) {
+  // One URL glob: curl numbers the transfers and names each output after it.
+  std::string glob = url + "?request=[1-" + std::to_string(count) + "]";
+  endpoint_run run = run_endpoint(
+      curl_command({"--parallel", "--parallel-max", std::to_string(parallel),
+                    "-i", "-o", folder + "/response_#1", glob}));
+  if (curl_exit != nullptr)
+    *curl_exit = exit_code(run);
+  std::vector<http_response> responses;
+  for (int i = 1; i <= count; ++i)
+    responses.push_back(
+        parse_response(read_file(folder + "/response_" + std::to_string(i))));
+  return responses;
+}
+
+int run_curl(const std::vector<std::string> &args) {
+  return exit_code(run_endpoint(curl_command(args)));
+}

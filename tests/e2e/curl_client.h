@@ -1,0 +1,38 @@
+// HTTP requests through the curl command, and what came back, split into
+// the parts the tests compare.
+#ifndef TESTS_E2E_CURL_CLIENT_H
+#define TESTS_E2E_CURL_CLIENT_H
+
+#include <string>
+#include <vector>
+
+struct http_response {
+  std::string status_line; // "HTTP/1.1 200 OK", without CR LF
+  std::string content_type;
+  std::string content_length; // as sent; empty when absent
+  std::string body;
+  std::string raw;
+
+  // Whether Content-Length is present and equals the body's byte count.
+  bool length_exact() const;
+};
+
+// Splits what `curl -i` wrote for one transfer.
+http_response parse_response(const std::string &raw);
+
+// One request: curl -s -S -i with extra arguments (method, data...) and url.
+// An empty status line means curl got no response; error says why.
+http_response fetch(const std::string &url,
+                    const std::vector<std::string> &curl_args = {},
+                    std::string *error = nullptr);
+
+// count GET requests, parallel at once, in one curl process; every
+// transfer's response is kept in folder. Returns them in request order.
+std::vector<http_response> fetch_many(const std::string &url, int count,
+                                      int parallel, const std::string &folder,
+                                      int *curl_exit = nullptr);
+
+// Runs curl with the given arguments; returns its exit status.
+int run_curl(const std::vector<std::string> &args);
+
+#endif

@@ -1,0 +1,304 @@
+// The endpoint behind real web servers, through a real HTTP client.
+#include "curl_client.h"
+#include "reply_cases.h"
+#include "run_endpoint.h"
+#include "web_server.h"
+
+#include <gtest/gtest.h>
+#include <jansson.h>
+
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string endpoint_path = "/cgi-bin/getgroups.cgi";
+
+std::string words(const std::vector<std::string> &argv) {
+  std::string text;
+  for (const auto &word : argv)
+    text += (text.empty() ? "" : " ") + word;
+  return text;
+}
+
+void write_file(const std::string &path, const std::string &content,
+                fs::perms perms = fs::perms::owner_read |
+                                  fs::perms::owner_write |
+                                  fs::perms::group_read |
+                                  fs::perms::others_read) {
+  std::ofstream(path, std::ios::binary) << content;
+  fs::permissions(path, perms);
+}
+
+const fs::perms executable = fs::perms::owner_all | fs::perms::group_read |
+                             fs::perms::group_exec | fs::perms::others_read |
+                             fs::perms::others_exec;
+
+// A site folder with the endpoint in cgi-bin/ and its data file beside it
+// (the servers run CGI programs in their own folder). Where the endpoint is
+// built for another machine, cgi-bin/ holds a script that runs it under the
+// emulator.
+class site {
+public:
+  site() {
+    fs::create_directories(cgi_bin());
+    fs::create_directories(work());
+    std::vector<std::string> command = target_command(TEST_ENDPOINT);
+    if (command.size() == 1)
+      fs::copy_file(TEST_ENDPOINT, cgi_bin() + "/getgroups.cgi");
+    else
+      write_file(cgi_bin() + "/getgroups.cgi",
+                 "#!/bin/sh\nexec " + words(command) + " \"$@\"\n", executable);
+  }
+
+  std::string cgi_bin() const { return dir_.path() + "/site/cgi-bin"; }
+  std::string root() const { return dir_.path() + "/site"; }
+  std::string work() const { return dir_.path() + "/work"; }
+  std::string data_file() const { return cgi_bin() + "/data.conf"; }
+  void write_data(const std::string &content) const {
+    write_file(data_file(), content);
+  }
+
+  // Runs the endpoint through a script that records each run's exit status.
+  std::string record_exit_statuses() const {
+    std::string real = cgi_bin() + "/getgroups-real.cgi";
+    fs::rename(cgi_bin() + "/getgroups.cgi", real);
+    std::string log = work() + "/exit_statuses";
+    write_file(log, "", fs::perms::all);
+    write_file(cgi_bin() + "/getgroups.cgi",
+               "#!/bin/sh\n" + real + " \"$@\"\necho $? >>" + log + "\n",
+               executable);
+    return log;
+  }
+
+private:
+  scratch_dir dir_;
+};
+
+std::string reply_of(const std::string &data) {
+  scratch_dir dir;
+  dir.write("data.conf", data);
+  endpoint_options options;
+  options.working_dir = dir.path();
+  std::string out = run_endpoint(target_command(TEST_ENDPOINT), options).out;
+  return out.substr(out.find("\r\n\r\n") + 4);
+}
+
+class e2e : public testing::TestWithParam<server_kind> {
+protected:
+  void SetUp() override {
+    site_.write_data("[alpha]\n[beta gamma]\n[caf\xc3\xa9]\n");
+    server_ =
+        std::make_unique<web_server>(GetParam(), site_.root(), site_.work());
+  }
+
+  std::string url() const { return server_->url(endpoint_path); }
+
+  site site_;
+  std::unique_ptr<web_server> server_;
+};
+
+const std::string alpha_body =
+    "{\"Status\": 0, \"Groups\": [\"alpha\", \"beta gamma\", "
+    "\"caf\xc3\xa9\"]}";
+
+struct request_case {
+  const char *name;
+  std::vector<std::string> curl_args;
+  std::string query;
+  bool head;
+};
+
+const request_case requests[] = {
+    {"get", {}, "", false},
+    {"get_with_query", {}, "?file=/etc/passwd&x=%25s", false},
+    {"post_with_body",
+     {"--data-binary", "name=value&file=other.conf"},
+     "",
+     false},
+    {"head", {"-I"}, "", true},
+};
+
+TEST_P(e2e, every_method_gets_the_same_exact_reply) {
+  for (const request_case &request : requests) {
+    SCOPED_TRACE(request.name);
+    std::string error;
+    http_response response =
+        fetch(url() + request.query, request.curl_args, &error);
+    ASSERT_EQ(response.status_line.substr(0, 12), "HTTP/1.1 200")
+        << response.raw << error << server_->log();
+    EXPECT_EQ(response.content_type, "application/json");
+    EXPECT_EQ(response.content_length, std::to_string(alpha_body.size()));
+    EXPECT_EQ(response.body, request.head ? "" : alpha_body);
+  }
+}
+
+// A body larger than a pipe holds, which the endpoint never reads. fcgiwrap
+// can't cope with that, so nginx is set to refuse such bodies itself.
+TEST_P(e2e, large_unread_request_body) {
+  std::string body_file = site_.work() + "/large_body";
+  write_file(body_file, std::string(256 * 1024, 'x'));
+  http_response response = fetch(url(), {"--data-binary", "@" + body_file});
+  if (GetParam() == server_kind::nginx_fcgiwrap) {
+    EXPECT_EQ(response.status_line.substr(0, 12), "HTTP/1.1 413")
+        << response.raw;
+    return;
+  }
+  ASSERT_EQ(response.status_line.substr(0, 12), "HTTP/1.1 200")
+      << response.raw << server_->log();
+  EXPECT_EQ(response.body, alpha_body);
+  EXPECT_TRUE(response.length_exact());
+}
+
+TEST_P(e2e, missing_data_file_is_fallback_with_200) {
+  fs::remove(site_.data_file());
+  http_response response = fetch(url());
+  ASSERT_EQ(response.status_line.substr(0, 12), "HTTP/1.1 200")
+      << response.raw << server_->log();
+  EXPECT_EQ(response.content_type, "application/json");
+  EXPECT_EQ(response.content_length, "13");
+  EXPECT_EQ(response.body, not_loaded_body);
+}
+
+// Changes the data file between two versions until stopped, in one of two
+// ways: replacing it whole with rename(2), or rewriting it in place.
+class file_churn {
+public:
+  file_churn(const site &s, bool in_place, std::string a, std::string b)
+      : thread_([this, &s, in_place, a, b] {
+          const std::string target = s.data_file();
+          const std::string next = s.work() + "/data.next";
+          for (unsigned long i = 0; !stop_; ++i) {
+            const std::string &content = i % 2 ? b : a;
+            if (in_place) {
+              std::ofstream(target, std::ios::binary | std::ios::trunc)
+                  << content;
+            } else {
+              std::ofstream(next, std::ios::binary) << content;
+              std::rename(next.c_str(), target.c_str());
+            }
+            changes_ = i + 1;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+          }
+        }) {}
+  ~file_churn() { stop(); }
+  unsigned long stop() {
+    stop_ = true;
+    if (thread_.joinable())
+      thread_.join();
+    return changes_;
+  }
+
+private:
+  std::atomic<bool> stop_{false};
+  std::atomic<unsigned long> changes_{0};
+  std::thread thread_;
+};
+
+constexpr int load_requests = 2000;
+constexpr int load_parallel = 16;
+
+TEST_P(e2e, load_while_the_file_is_replaced) {
+  const std::string a = "[alpha]\n[beta]\n", b = twenty_groups_file();
+  const std::string body_a = reply_of(a), body_b = reply_of(b);
+  site_.write_data(a);
+  std::string folder = site_.work() + "/responses";
+  fs::create_directories(folder);
+
+  file_churn churn(site_, false, a, b);
+  int curl_exit = -1;
+  auto responses =
+      fetch_many(url(), load_requests, load_parallel, folder, &curl_exit);
+  unsigned long changes = churn.stop();
+
+  int failed = 0, seen_a = 0, seen_b = 0;
+  for (const http_response &r : responses) {
+    bool ok = r.status_line.substr(0, 12) == "HTTP/1.1 200" &&
+              r.content_type == "application/json" && r.length_exact() &&
+              (r.body == body_a || r.body == body_b);
+    if (!ok && failed++ < 3)
+      ADD_FAILURE() << "bad response: " << r.raw;
+    seen_a += r.body == body_a;
+    seen_b += r.body == body_b;
+  }
+  EXPECT_EQ(curl_exit, 0);
+  EXPECT_EQ(failed, 0);
+  std::printf("%d requests, %d failed, %d of one version, %d of the other, "
+              "%lu renames\n",
+              load_requests, failed, seen_a, seen_b, changes);
+}
+
+TEST_P(e2e, load_while_the_file_is_rewritten_in_place) {
+  const std::string a = "[alpha]\n[beta]\n", b = twenty_groups_file();
+  site_.write_data(a);
+  std::string folder = site_.work() + "/responses";
+  fs::create_directories(folder);
+
+  const std::string body_a = reply_of(a), body_b = reply_of(b);
+  file_churn churn(site_, true, a, b);
+  int curl_exit = -1;
+  auto responses =
+      fetch_many(url(), load_requests, load_parallel, folder, &curl_exit);
+  unsigned long changes = churn.stop();
+
+  int failed = 0, partial = 0;
+  for (const http_response &r : responses) {
+    json_t *doc = json_loadb(r.body.data(), r.body.size(), 0, nullptr);
+    json_t *status = json_object_get(doc, "Status");
+    bool ok =
+        r.status_line.substr(0, 12) == "HTTP/1.1 200" &&
+        r.content_type == "application/json" && r.length_exact() &&
+        json_is_integer(status) &&
+        (json_integer_value(status) == 0 || json_integer_value(status) == 4);
+    json_decref(doc);
+    if (!ok && failed++ < 3)
+      ADD_FAILURE() << "bad response: " << r.raw;
+    partial += r.body != body_a && r.body != body_b;
+  }
+  EXPECT_EQ(curl_exit, 0);
+  EXPECT_EQ(failed, 0);
+  std::printf("%d requests, %d failed, %d saw a partial file, %lu rewrites\n",
+              load_requests, failed, partial, changes);
+}
+
+// The client reads the headers, finds the body too large and hangs up, so the
+// endpoint's writes meet a closed pipe.
+TEST_P(e2e, client_that_hangs_up_leaves_the_server_healthy) {
+  std::string big;
+  for (int i = 0; i < 50000; ++i)
+    big += "[group number " + std::to_string(i) + "]\n";
+  site_.write_data(big);
+  std::string statuses = site_.record_exit_statuses();
+
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(run_curl({"--max-filesize", "1024", "-o", "/dev/null", url()}),
+              63); // curl: maximum file size exceeded
+
+  http_response response = fetch(url());
+  ASSERT_EQ(response.status_line.substr(0, 12), "HTTP/1.1 200")
+      << response.raw << server_->log();
+  EXPECT_TRUE(response.length_exact());
+  EXPECT_EQ(response.body, reply_of(big));
+
+  // Runs the server killed itself leave no line; no run may end by SIGPIPE.
+  std::ifstream log(statuses);
+  for (std::string line; std::getline(log, line);)
+    EXPECT_EQ(line, "0") << "an endpoint run ended with status " << line;
+}
+
+INSTANTIATE_TEST_SUITE_P(servers, e2e,
+                         testing::Values(server_kind::lighttpd,
+                                         server_kind::busybox,
+                                         server_kind::nginx_fcgiwrap),
+                         [](const auto &info) {
+                           return server_name(info.param);
+                         });
+
+} // namespace

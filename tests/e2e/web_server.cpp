@@ -1,0 +1,247 @@
+#include "web_server.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <netinet/in.h>
+#include <sstream>
+#include <stdexcept>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+[[noreturn]] void fail(const std::string &what) {
+  throw std::runtime_error(what + ": " + std::strerror(errno));
+}
+
+int free_port() {
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  if (fd < 0 || bind(fd, reinterpret_cast<sockaddr *>(&addr), len) != 0 ||
+      getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len) != 0)
+    fail("free port");
+  close(fd);
+  return ntohs(addr.sin_port);
+}
+
+bool accepts(const sockaddr *addr, socklen_t len, int family) {
+  int fd = socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  bool ok = fd >= 0 && connect(fd, addr, len) == 0;
+  if (fd >= 0)
+    close(fd);
+  return ok;
+}
+
+void write_file(const std::string &path, const std::string &text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+  if (!out)
+    throw std::runtime_error("cannot write " + path);
+}
+
+// Starts argv in a process group of its own, so that stopping the group also
+// stops whatever the server forked. Output goes to log.
+pid_t spawn(const std::vector<std::string> &argv, const std::string &log,
+            bool open_umask = false) {
+  pid_t pid = fork();
+  if (pid < 0)
+    fail("fork");
+  if (pid == 0) {
+    setpgid(0, 0);
+    int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    int null = open("/dev/null", O_RDONLY);
+    dup2(null, 0);
+    dup2(fd, 1);
+    dup2(fd, 2);
+    if (open_umask)
+      umask(0);
+    std::vector<char *> args;
+    for (const auto &a : argv)
+      args.push_back(const_cast<char *>(a.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  setpgid(pid, pid);
+  return pid;
+}
+
+void stop_group(pid_t pgid) {
+  kill(-pgid, SIGTERM);
+  auto deadline = std::chrono::steady_clock::now() + 5s;
+  int status;
+  while (waitpid(pgid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(-pgid, SIGKILL);
+      waitpid(pgid, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(10ms);
+  }
+  kill(-pgid, SIGKILL); // anything of the group that outlived its leader
+}
+
+} // namespace
+
+const char *server_name(server_kind kind) {
+  switch (kind) {
+  case server_kind::lighttpd:
+    return "lighttpd";
+  case server_kind::busybox:
+    return "busybox_httpd";
+  case server_kind::nginx_fcgiwrap:
+    return "nginx_fcgiwrap";
+  }
+  return "unknown";
+}
+
+web_server::web_server(server_kind kind, const std::string &site,
+                       const std::string &work)
+    : work_(work), port_(free_port()) {
+  try {
+    switch (kind) {
+    case server_kind::lighttpd:
+      start_lighttpd(site);
+      break;
+    case server_kind::busybox:
+      start_busybox(site);
+      break;
+    case server_kind::nginx_fcgiwrap:
+      start_nginx(site);
+      break;
+    }
+    wait_until_listening();
+  } catch (...) {
+    for (auto it = groups_.rbegin(); it != groups_.rend(); ++it)
+      stop_group(*it);
+    throw;
+  }
+}
+
+web_server::~web_server() {
+  for (auto it = groups_.rbegin(); it != groups_.rend(); ++it)
+    stop_group(*it);
+}
+
+std::string web_server::url(const std::string &path) const {
+  return "http://127.0.0.1:" + std::to_string(port_) + path;
+}
+
+std::string web_server::log() const {
+  std::ifstream in(work_ + "/server.log");
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void web_server::start_lighttpd(const std::string &site) {
+  std::string conf = work_ + "/lighttpd.conf";
+  write_file(conf, "server.modules = (\"mod_cgi\")\n"
+                   "server.bind = \"127.0.0.1\"\n"
+                   "server.port = " +
+                       std::to_string(port_) +
+                       "\n"
+                       "server.document-root = \"" +
+                       site +
+                       "\"\n"
+                       "server.errorlog = \"" +
+                       work_ +
+                       "/server.log\"\n"
+                       "$HTTP[\"url\"] =~ \"^/cgi-bin/\" {\n"
+                       "  cgi.assign = (\".cgi\" => \"\")\n"
+                       "}\n");
+  groups_.push_back(
+      spawn({"lighttpd", "-D", "-f", conf}, work_ + "/server.log"));
+}
+
+void web_server::start_busybox(const std::string &site) {
+  groups_.push_back(spawn({"busybox", "httpd", "-f", "-p",
+                           "127.0.0.1:" + std::to_string(port_), "-h", site},
+                          work_ + "/server.log"));
+}
+
+void web_server::start_nginx(const std::string &site) {
+  std::string socket_path = work_ + "/fcgiwrap.sock";
+  // Open socket mode: nginx's workers may run as another user.
+  groups_.push_back(spawn({"fcgiwrap", "-c", "16", "-s", "unix:" + socket_path},
+                          work_ + "/server.log", true));
+  std::string conf = work_ + "/nginx.conf";
+  std::string temp = work_ + "/temp";
+  mkdir(temp.c_str(), 0777);
+  chmod(temp.c_str(), 0777);
+  std::string temp_paths;
+  for (const char *kind : {"client_body", "fastcgi", "proxy", "uwsgi", "scgi"})
+    temp_paths +=
+        std::string("  ") + kind + "_temp_path " + temp + "/" + kind + ";\n";
+  write_file(conf, "daemon off;\n"
+                   "worker_processes 2;\n"
+                   "pid " +
+                       work_ +
+                       "/nginx.pid;\n"
+                       "error_log " +
+                       work_ +
+                       "/server.log;\n"
+                       "events { worker_connections 512; }\n"
+                       "http {\n"
+                       "  access_log off;\n" +
+                       temp_paths +
+                       "  server {\n"
+                       "    listen 127.0.0.1:" +
+                       std::to_string(port_) +
+                       ";\n"
+                       "    location /cgi-bin/ {\n"
+                       // fcgiwrap fails a request whose body the program
+                       // leaves unread once it outgrows a pipe: refuse those.
+                       "      client_max_body_size 16k;\n"
+                       "      include /etc/nginx/fastcgi_params;\n"
+                       "      fastcgi_param SCRIPT_FILENAME " +
+                       site +
+                       "$fastcgi_script_name;\n"
+                       "      fastcgi_pass unix:" +
+                       socket_path +
+                       ";\n"
+                       "    }\n"
+                       "  }\n"
+                       "}\n");
+  groups_.push_back(
+      spawn({"nginx", "-p", work_, "-c", conf, "-e", work_ + "/server.log"},
+            work_ + "/server.log"));
+  fcgi_socket_ = socket_path;
+}
+
+void web_server::wait_until_listening() {
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(port_));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  sockaddr_un fcgi{};
+  fcgi.sun_family = AF_UNIX;
+  std::strncpy(fcgi.sun_path, fcgi_socket_.c_str(), sizeof fcgi.sun_path - 1);
+  auto listening = [&] {
+    return accepts(reinterpret_cast<sockaddr *>(&addr), sizeof addr, AF_INET) &&
+           (fcgi_socket_.empty() ||
+            accepts(reinterpret_cast<sockaddr *>(&fcgi), sizeof fcgi, AF_UNIX));
+  };
+  for (auto deadline = std::chrono::steady_clock::now() + 10s; !listening();
+       std::this_thread::sleep_for(10ms)) {
+    for (pid_t pid : groups_)
+      if (waitpid(pid, nullptr, WNOHANG) == pid)
+        throw std::runtime_error("server exited at start: " + log());
+    if (std::chrono::steady_clock::now() > deadline)
+      throw std::runtime_error("server not listening: " + log());
+  }
+}

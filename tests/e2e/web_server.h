@@ -1,0 +1,39 @@
+// Real web servers from Debian's packages, started on 127.0.0.1 with a free
+// port to serve a site folder's cgi-bin/, and stopped when the object goes.
+#ifndef TESTS_E2E_WEB_SERVER_H
+#define TESTS_E2E_WEB_SERVER_H
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+enum class server_kind { lighttpd, busybox, nginx_fcgiwrap };
+
+const char *server_name(server_kind kind);
+
+class web_server {
+public:
+  // site holds cgi-bin/; work is a folder for the server's own files.
+  web_server(server_kind kind, const std::string &site,
+             const std::string &work);
+  ~web_server();
+  web_server(const web_server &) = delete;
+  web_server &operator=(const web_server &) = delete;
+
+  std::string url(const std::string &path) const;
+  // The server's error log, for failure messages.
+  std::string log() const;
+
+private:
+  void start_lighttpd(const std::string &site);
+  void start_busybox(const std::string &site);
+  void start_nginx(const std::string &site);
+  void wait_until_listening();
+
+  std::string work_;
+  int port_;
+  std::string fcgi_socket_;   // nginx's FastCGI peer, when there is one
+  std::vector<pid_t> groups_; // process groups we started, stopped in reverse
+};
+
+#endif
