@@ -1,16 +1,27 @@
 #!/bin/sh
-# Installs from Debian 12's archive everything the build, the tests and the
-# local server need. Runs as root, or through sudo.
+# Installs from Debian 12's archive everything the builds, the tests and the
+# local server need: the host toolchain and libraries, the arm64 cross
+# toolchain with arm64 (multiarch) libraries and qemu-user to run them, and
+# the web servers the end-to-end tests start. Runs as root, or through sudo.
 set -eu
 
 if [ "$(id -u)" -eq 0 ]; then as_root=; else as_root=sudo; fi
 
-packages="
-  build-essential cmake ninja-build pkg-config file
+host="
+  build-essential cmake ninja-build pkg-config file dpkg-dev
   libglib2.0-dev libjansson-dev libgtest-dev valgrind
   lighttpd busybox nginx-light fcgiwrap curl
 "
+arm64="
+  crossbuild-essential-arm64 qemu-user
+  libc6:arm64 libstdc++6:arm64 libgcc-s1:arm64
+  libglib2.0-dev:arm64 libjansson-dev:arm64 libgtest-dev:arm64
+"
 
+case " $(dpkg --print-foreign-architectures | tr '\n' ' ') " in
+*" arm64 "*) ;;
+*) $as_root dpkg --add-architecture arm64 ;;
+esac
 $as_root apt-get update -qq
 DEBIAN_FRONTEND=noninteractive $as_root apt-get install -y -qq \
-  --no-install-recommends $packages >/dev/null
+  --no-install-recommends $host $arm64 >/dev/null

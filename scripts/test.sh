@@ -1,12 +1,24 @@
 #!/bin/sh
-# Installs what is needed, builds with warnings as errors and runs every test.
+# Installs what is needed, then builds with warnings as errors and runs every
+# test, for this machine (build/) and for 64-bit Arm under qemu-user
+# (build-arm64/).
 set -eu
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
 
 jobs=$(nproc)
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DGETGROUPS_WERROR=ON
-cmake --build build -j "$jobs"
-ctest --test-dir build -j "$jobs" --output-on-failure
+
+# build_and_test DIR [CMAKE_ARGS...]
+build_and_test() {
+  dir=$1
+  shift
+  echo "== $dir"
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DGETGROUPS_WERROR=ON "$@"
+  cmake --build "$dir" -j "$jobs"
+  ctest --test-dir "$dir" -j "$jobs" --output-on-failure
+}
+
+build_and_test build
+build_and_test build-arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake

@@ -139,7 +139,7 @@ endpoint_run run_endpoint(std::vector<std::string> argv,
       _exit(126);
     if (options.child_setup)
       options.child_setup();
-    execve(arg_ptrs[0], arg_ptrs.data(), env_ptrs.data());
+    execvpe(arg_ptrs[0], arg_ptrs.data(), env_ptrs.data());
     _exit(127);
   }
 

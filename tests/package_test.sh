@@ -1,0 +1,35 @@
+#!/bin/sh
+# Builds the .deb with CPack and checks it: architecture, version, Depends,
+# file list; then unpacks it into a scratch root and runs the endpoint there.
+# Usage: package_test.sh BUILD_DIR ARCH VERSION [EMULATOR...]
+set -eu
+build=$1 arch=$2 version=$3
+shift 3
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/out" >/dev/null
+deb="$scratch/out/getgroups_${version}_${arch}.deb"
+[ -f "$deb" ] || fail "no package $deb"
+
+[ "$(dpkg-deb -f "$deb" Architecture)" = "$arch" ] || fail "architecture"
+[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "version"
+depends=$(dpkg-deb -f "$deb" Depends)
+for lib in libc6 libglib2.0-0 libjansson4; do
+  case "$depends" in *"$lib "*) ;; *) fail "Depends lacks $lib: $depends" ;; esac
+done
+case "$depends" in *libstdc++*) fail "Depends on libstdc++: $depends" ;; esac
+
+files=$(dpkg-deb -c "$deb" | awk '{print $NF}' | grep -v '/$')
+[ "$files" = "./usr/lib/cgi-bin/getgroups.cgi" ] || fail "file list: $files"
+
+dpkg-deb -x "$deb" "$scratch/root"
+endpoint="$scratch/root/usr/lib/cgi-bin/getgroups.cgi"
+[ -x "$endpoint" ] || fail "not executable"
+# Whatever /etc/quillbay/data.conf holds here, the reply is a CGI response.
+"$@" "$endpoint" >"$scratch/response" || fail "exit status $?"
+head -c 50 "$scratch/response" | grep -q '^Content-Type: application/json' ||
+  fail "response: $(cat "$scratch/response")"
+echo "ok: $(basename "$deb"): $depends"
