@@ -1,6 +1,7 @@
 #!/bin/sh
 # Installs from Debian 12's archive everything the builds, the tests and the
-# local server need: the host toolchain and libraries, the arm64 cross
+# local server need: the host toolchain and libraries, clang with its
+# sanitizer and libFuzzer runtimes, the arm64 cross
 # toolchain with arm64 (multiarch) libraries and qemu-user to run them, and
 # the web servers the end-to-end tests start. Runs as root, or through sudo.
 set -eu
@@ -10,6 +11,7 @@ if [ "$(id -u)" -eq 0 ]; then as_root=; else as_root=sudo; fi
 host="
   build-essential cmake ninja-build pkg-config file dpkg-dev
   libglib2.0-dev libjansson-dev libgtest-dev valgrind
+  clang libclang-rt-14-dev
   lighttpd busybox nginx-light fcgiwrap curl
 "
 arm64="

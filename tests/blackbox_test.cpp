@@ -24,7 +24,7 @@ TEST_P(reply_bytes, exact_response_and_exit_zero) {
 }
 
 INSTANTIATE_TEST_SUITE_P(cases, reply_bytes, testing::ValuesIn(reply_cases()),
-                         [](const auto &info) { return info.param.name; });
+                         testing::PrintToStringParamName());
 
 TEST(reply_bytes_literal, fallback_and_empty_replies) {
   scratch_dir dir;
@@ -77,17 +77,6 @@ INSTANTIATE_TEST_SUITE_P(sinks, output_fault,
                          testing::Values(output_sink::closed_pipe,
                                          output_sink::full_device,
                                          output_sink::closed),
-                         [](const auto &info) {
-                           switch (info.param) {
-                           case output_sink::closed_pipe:
-                             return "reader_gone";
-                           case output_sink::full_device:
-                             return "dev_full";
-                           case output_sink::closed:
-                             return "stdout_closed";
-                           default:
-                             return "capture";
-                           }
-                         });
+                         testing::PrintToStringParamName());
 
 } // namespace

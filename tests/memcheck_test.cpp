@@ -35,7 +35,7 @@ TEST_P(memcheck, clean_reply) {
 }
 
 INSTANTIATE_TEST_SUITE_P(cases, memcheck, testing::ValuesIn(reply_cases()),
-                         [](const auto &info) { return info.param.name; });
+                         testing::PrintToStringParamName());
 
 class memcheck_output : public testing::TestWithParam<output_sink> {};
 
@@ -52,7 +52,8 @@ TEST_P(memcheck_output, clean_when_output_fails) {
 INSTANTIATE_TEST_SUITE_P(sinks, memcheck_output,
                          testing::Values(output_sink::closed_pipe,
                                          output_sink::full_device,
-                                         output_sink::closed));
+                                         output_sink::closed),
+                         testing::PrintToStringParamName());
 
 TEST(memcheck_alloc_failure, clean_at_every_allocation) {
   alloc_sweep sweep = sweep_allocations(under_memcheck(TEST_FAULTS_ENDPOINT));

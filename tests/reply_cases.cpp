@@ -3,6 +3,27 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+void PrintTo(const reply_case &c, std::ostream *out) {
+  *out << c.name;
+}
+
+void PrintTo(output_sink sink, std::ostream *out) {
+  switch (sink) {
+  case output_sink::capture:
+    *out << "capture";
+    break;
+  case output_sink::closed_pipe:
+    *out << "reader_gone";
+    break;
+  case output_sink::full_device:
+    *out << "dev_full";
+    break;
+  case output_sink::closed:
+    *out << "stdout_closed";
+    break;
+  }
+}
+
 const std::string not_loaded_body = "{\"Status\": 4}";
 const std::string no_groups_body = "{\"Status\": 0, \"Groups\": []}";
 

@@ -4,6 +4,7 @@
 
 #include "run_endpoint.h"
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,10 @@ struct reply_case {
   std::string content;
   std::string body;
 };
+
+// Names for test listings instead of the parameter's bytes.
+void PrintTo(const reply_case &c, std::ostream *out);
+void PrintTo(output_sink sink, std::ostream *out);
 
 extern const std::string not_loaded_body; // {"Status": 4}
 extern const std::string no_groups_body;  // {"Status": 0, "Groups": []}

@@ -15,6 +15,11 @@
 #include <sys/stat.h>
 #include <thread>
 
+// Names for CTest's listing instead of the parameter's bytes.
+void PrintTo(server_kind kind, std::ostream *out) {
+  *out << server_name(kind);
+}
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -297,8 +302,6 @@ INSTANTIATE_TEST_SUITE_P(servers, e2e,
                          testing::Values(server_kind::lighttpd,
                                          server_kind::busybox,
                                          server_kind::nginx_fcgiwrap),
-                         [](const auto &info) {
-                           return server_name(info.param);
-                         });
+                         testing::PrintToStringParamName());
 
 } // namespace
