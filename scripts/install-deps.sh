@@ -3,7 +3,7 @@
 # local server need: the host toolchain and libraries, clang with its
 # sanitizer and libFuzzer runtimes, the arm64 cross
 # toolchain with arm64 (multiarch) libraries and qemu-user to run them, and
-# the web servers the end-to-end tests start. Runs as root, or through sudo.
+# the web servers the end-to-end tests start, and what the benchmark runs. Runs as root, or through sudo.
 set -eu
 
 if [ "$(id -u)" -eq 0 ]; then as_root=; else as_root=sudo; fi
@@ -13,6 +13,7 @@ host="
   libglib2.0-dev libjansson-dev libgtest-dev valgrind
   clang libclang-rt-14-dev
   lighttpd busybox nginx-light fcgiwrap curl
+  wrk gnuplot-nox python3
 "
 arm64="
   crossbuild-essential-arm64 qemu-user

@@ -62,21 +62,13 @@ TEST(request_ignored, same_reply_whatever_the_request) {
 class output_fault : public testing::TestWithParam<output_sink> {};
 
 TEST_P(output_fault, exit_zero_without_signal) {
-  scratch_dir dir;
-  dir.write("data.conf", twenty_groups_file());
-  endpoint_options options;
-  options.working_dir = dir.path();
-  options.sink = GetParam();
-
-  endpoint_run run = run_endpoint(target_command(TEST_ENDPOINT), options);
-
+  endpoint_run run =
+      run_with_failing_output(target_command(TEST_ENDPOINT), GetParam());
   EXPECT_TRUE(run.exited_zero()) << run.describe();
 }
 
 INSTANTIATE_TEST_SUITE_P(sinks, output_fault,
-                         testing::Values(output_sink::closed_pipe,
-                                         output_sink::full_device,
-                                         output_sink::closed),
+                         testing::ValuesIn(failing_outputs),
                          testing::PrintToStringParamName());
 
 } // namespace

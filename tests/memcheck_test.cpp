@@ -40,19 +40,13 @@ INSTANTIATE_TEST_SUITE_P(cases, memcheck, testing::ValuesIn(reply_cases()),
 class memcheck_output : public testing::TestWithParam<output_sink> {};
 
 TEST_P(memcheck_output, clean_when_output_fails) {
-  scratch_dir dir;
-  dir.write("data.conf", twenty_groups_file());
-  endpoint_options options;
-  options.working_dir = dir.path();
-  options.sink = GetParam();
-  endpoint_run run = run_endpoint(under_memcheck(TEST_ENDPOINT), options);
+  endpoint_run run =
+      run_with_failing_output(under_memcheck(TEST_ENDPOINT), GetParam());
   EXPECT_TRUE(run.exited_zero()) << run.describe();
 }
 
 INSTANTIATE_TEST_SUITE_P(sinks, memcheck_output,
-                         testing::Values(output_sink::closed_pipe,
-                                         output_sink::full_device,
-                                         output_sink::closed),
+                         testing::ValuesIn(failing_outputs),
                          testing::PrintToStringParamName());
 
 TEST(memcheck_alloc_failure, clean_at_every_allocation) {

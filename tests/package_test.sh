@@ -1,10 +1,12 @@
 #!/bin/sh
 # Builds the .deb with CPack and checks it: architecture, version, Depends,
 # file list; then unpacks it into a scratch root and runs the endpoint there.
-# Usage: package_test.sh BUILD_DIR ARCH VERSION [EMULATOR...]
+# Usage: package_test.sh BUILD_DIR ARCH VERSION LIBS [EMULATOR...]
+# LIBS: the packages Depends must name, comma-separated, or "none" for a
+# statically linked endpoint.
 set -eu
-build=$1 arch=$2 version=$3
-shift 3
+build=$1 arch=$2 version=$3 libs=$4
+shift 4
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -17,7 +19,10 @@ deb="$scratch/out/getgroups_${version}_${arch}.deb"
 [ "$(dpkg-deb -f "$deb" Architecture)" = "$arch" ] || fail "architecture"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "version"
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libc6 libglib2.0-0 libjansson4; do
+if [ "$libs" = none ]; then
+  [ -z "$depends" ] || fail "a static endpoint depends on: $depends"
+fi
+for lib in $(echo "$libs" | tr ',' ' ' | sed 's/^none$//'); do
   case "$depends" in *"$lib "*) ;; *) fail "Depends lacks $lib: $depends" ;; esac
 done
 case "$depends" in *libstdc++*) fail "Depends on libstdc++: $depends" ;; esac

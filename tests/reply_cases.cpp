@@ -118,3 +118,16 @@ void prepare(const reply_case &c, const scratch_dir &dir,
     break;
   }
 }
+
+const output_sink failing_outputs[3] = {
+    output_sink::closed_pipe, output_sink::full_device, output_sink::closed};
+
+endpoint_run run_with_failing_output(const std::vector<std::string> &command,
+                                     output_sink sink) {
+  scratch_dir dir;
+  dir.write("data.conf", twenty_groups_file());
+  endpoint_options options;
+  options.working_dir = dir.path();
+  options.sink = sink;
+  return run_endpoint(command, options);
+}

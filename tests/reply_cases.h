@@ -29,6 +29,13 @@ const std::vector<reply_case> &reply_cases();
 std::string twenty_groups_file();
 std::string twenty_groups_body();
 
+// Standard outputs that refuse the response: reader gone, full, closed.
+extern const output_sink failing_outputs[3];
+
+// Runs command in a folder with a 20-group data file, output going to sink.
+endpoint_run run_with_failing_output(const std::vector<std::string> &command,
+                                     output_sink sink);
+
 // Makes the case's data file as "data.conf" in dir and sets the options to
 // run the endpoint there (as another user where root would read anything).
 void prepare(const reply_case &c, const scratch_dir &dir,
