@@ -157,14 +157,22 @@ long callgrind_instructions(const program &p, const std::string &dir) {
 }
 
 void instructions(const std::string &dir, const program &endpoint,
-                  const program &floor) {
+                  const program &floor, const program &parse_only) {
   write_groups(dir + "/data.conf", 20);
   long e = callgrind_instructions(endpoint, dir);
   long f = callgrind_instructions(floor, dir);
-  std::printf("## Instructions per request (callgrind), 20 groups\n\n"
-              "| program | instructions | × floor |\n|---|---:|---:|\n"
-              "| %s | %ld | %.2f |\n| %s | %ld | 1.00 |\n\n",
-              endpoint.name, e, double(e) / f, floor.name, f);
+  write_groups(dir + "/data.conf", 100000);
+  long e_large = callgrind_instructions(endpoint, dir);
+  long p_large = callgrind_instructions(parse_only, dir);
+  std::printf("## Instructions (callgrind)\n\n"
+              "| program | data file | instructions | × floor |\n"
+              "|---|---|---:|---:|\n"
+              "| %s | 20 groups | %ld | %.2f |\n"
+              "| %s | none read | %ld | 1.00 |\n"
+              "| %s | 100,000 groups | %ld | %.2f |\n"
+              "| %s | 100,000 groups | %ld | 1.00 |\n\n",
+              endpoint.name, e, double(e) / f, floor.name, f, endpoint.name,
+              e_large, double(e_large) / p_large, parse_only.name, p_large);
 }
 
 struct scale_row {
@@ -301,7 +309,7 @@ int main(int argc, char **argv) {
 
     per_request(opt, dir, endpoint, floor, peer);
     if (opt.callgrind)
-      instructions(dir, endpoint, floor);
+      instructions(dir, endpoint, floor, parse_only);
     auto rows = scaling(opt, dir, endpoint, parse_only);
     if (opt.wrk)
       throughput(dir, endpoint, floor);

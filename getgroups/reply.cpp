@@ -2,6 +2,8 @@
 
 #include "owned.h"
 
+#include <utility>
+
 namespace {
 
 enum status { STATUS_OK = 0, STATUS_NO_GROUP_LIST = 6 };
@@ -12,8 +14,12 @@ void add_groups(json_t *root, gchar **names) {
   // the appends below never touch a freed array.
   JsonPtr groups(json_array());
   json_object_set_new(root, "Groups", json_incref(groups.get()));
-  for (gchar **name = names; *name != nullptr; ++name)
+  // Each name goes as soon as its copy exists, so that the next copy can
+  // reuse its memory; the emptied vector stays its owner's to free.
+  for (gchar **name = names; *name != nullptr; ++name) {
     json_array_append_new(groups.get(), json_string(*name));
+    g_free(std::exchange(*name, nullptr));
+  }
 }
 
 } // namespace
@@ -24,7 +30,7 @@ char *create_json_reply(GKeyFile *key_file) {
   JsonPtr owned_root(root);
 
   {
-    // The strings are copied into the array, so the list goes right after.
+    // The array holds copies of the names: the list goes once it is built.
     GUniquePtr<gchar *> names(g_key_file_get_groups(key_file, nullptr));
     if (names)
       add_groups(root, names.get());

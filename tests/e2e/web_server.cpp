@@ -10,6 +10,7 @@
 #include <netinet/in.h>
 #include <sstream>
 #include <stdexcept>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -62,6 +63,8 @@ pid_t spawn(const std::vector<std::string> &argv, const std::string &log,
     fail("fork");
   if (pid == 0) {
     setpgid(0, 0);
+    // Should the test process die without stopping us, stop too.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
     int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     int null = open("/dev/null", O_RDONLY);
     dup2(null, 0);
