@@ -8,17 +8,30 @@
 
 namespace {
 
-TEST(alloc_failure, every_allocation_of_a_reply) {
-  alloc_sweep sweep = sweep_allocations(target_command(TEST_FAULTS_ENDPOINT));
-
+void expect_sound(const alloc_sweep &sweep) {
   ASSERT_GT(sweep.allocations, 0u);
   EXPECT_GT(sweep.aborted, 0u) << "the document's own allocation never failed";
   EXPECT_GT(sweep.fallback, 0u) << "encoding never failed";
-  // At most the one point where jansson drops the "Groups" key.
-  EXPECT_LE(sweep.lost_key, 1u);
   for (const std::string &problem : sweep.problems)
     ADD_FAILURE() << problem;
   print_summary(sweep);
+}
+
+// One allocation fails and the next ones succeed again.
+TEST(alloc_failure, each_allocation_failing_alone) {
+  alloc_sweep sweep = sweep_allocations(target_command(TEST_FAULTS_ENDPOINT),
+                                        exhaustion::transient);
+  expect_sound(sweep);
+  // Only where jansson drops the "Groups" key: its buffer grew inside it.
+  EXPECT_LE(sweep.lost_key, 1u);
+}
+
+// Memory, once exhausted, stays so: every outcome is sound.
+TEST(alloc_failure, memory_exhausted_from_each_allocation_on) {
+  alloc_sweep sweep = sweep_allocations(target_command(TEST_FAULTS_ENDPOINT),
+                                        exhaustion::lasting);
+  expect_sound(sweep);
+  EXPECT_EQ(sweep.lost_key, 0u);
 }
 
 } // namespace

@@ -42,6 +42,7 @@ std::string check_response(const std::string &out) {
 }
 
 alloc_sweep sweep_allocations(const std::vector<std::string> &command,
+                              exhaustion mode,
                               const std::string &fixture_content) {
   alloc_sweep sweep;
   scratch_dir dir;
@@ -57,7 +58,8 @@ alloc_sweep sweep_allocations(const std::vector<std::string> &command,
   }
 
   for (unsigned long n = 1; n <= sweep.allocations; ++n) {
-    options.env = {"GETGROUPS_FAIL_ALLOC=" + std::to_string(n)};
+    options.env = {"GETGROUPS_FAIL_ALLOC=" + std::to_string(n) +
+                   (mode == exhaustion::lasting ? "+" : "")};
     endpoint_run run = run_endpoint(command, options);
     std::string where = "allocation " + std::to_string(n) + ": ";
     if (WIFSIGNALED(run.wait_status) && WTERMSIG(run.wait_status) == SIGABRT) {

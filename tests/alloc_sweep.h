@@ -1,5 +1,6 @@
 // Runs the fault-injecting endpoint build once per jansson allocation of a
-// small reply, making that one allocation fail, and checks each outcome.
+// small reply, making that allocation fail (alone, or with all after it), and
+// checks each outcome.
 #ifndef TESTS_ALLOC_SWEEP_H
 #define TESTS_ALLOC_SWEEP_H
 
@@ -17,10 +18,15 @@ struct alloc_sweep {
   std::vector<std::string> problems;
 };
 
+enum class exhaustion {
+  transient, // only the Nth allocation fails
+  lasting,   // the Nth and every later one fail
+};
+
 // command runs the fault-injecting build; the reply comes from the data file
 // fixture_content.
 alloc_sweep sweep_allocations(
-    const std::vector<std::string> &command,
+    const std::vector<std::string> &command, exhaustion mode,
     const std::string &fixture_content = "[one]\n[caf\xc3\xa9]\n[two]\n");
 
 // Checks that out is a whole CGI response, its length exact, whose body is a

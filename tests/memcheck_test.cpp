@@ -49,8 +49,11 @@ INSTANTIATE_TEST_SUITE_P(sinks, memcheck_output,
                          testing::ValuesIn(failing_outputs),
                          testing::PrintToStringParamName());
 
-TEST(memcheck_alloc_failure, clean_at_every_allocation) {
-  alloc_sweep sweep = sweep_allocations(under_memcheck(TEST_FAULTS_ENDPOINT));
+class memcheck_alloc_failure : public testing::TestWithParam<exhaustion> {};
+
+TEST_P(memcheck_alloc_failure, clean_at_every_allocation) {
+  alloc_sweep sweep =
+      sweep_allocations(under_memcheck(TEST_FAULTS_ENDPOINT), GetParam());
   EXPECT_GT(sweep.fallback, 0u);
   // At most the one point where jansson drops the "Groups" key.
   EXPECT_LE(sweep.lost_key, 1u);
@@ -58,5 +61,14 @@ TEST(memcheck_alloc_failure, clean_at_every_allocation) {
     ADD_FAILURE() << problem;
   print_summary(sweep);
 }
+
+INSTANTIATE_TEST_SUITE_P(modes, memcheck_alloc_failure,
+                         testing::Values(exhaustion::transient,
+                                         exhaustion::lasting),
+                         [](const auto &info) {
+                           return info.param == exhaustion::transient
+                                      ? "transient"
+                                      : "lasting";
+                         });
 
 } // namespace

@@ -33,6 +33,13 @@ files=$(dpkg-deb -c "$deb" | awk '{print $NF}' | grep -v '/$')
 dpkg-deb -x "$deb" "$scratch/root"
 endpoint="$scratch/root/usr/lib/cgi-bin/getgroups.cgi"
 [ -x "$endpoint" ] || fail "not executable"
+case "$arch" in
+arm64) machine="ARM aarch64" ;;
+amd64) machine="x86-64" ;;
+*) machine="" ;;
+esac
+file -b "$endpoint" | grep -q "$machine" ||
+  fail "not built for $arch: $(file -b "$endpoint")"
 # Whatever /etc/quillbay/data.conf holds here, the reply is a CGI response.
 "$@" "$endpoint" >"$scratch/response" || fail "exit status $?"
 head -c 50 "$scratch/response" | grep -q '^Content-Type: application/json' ||

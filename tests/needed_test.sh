@@ -1,0 +1,11 @@
+#!/bin/sh
+# The endpoint must not make the loader map the C++ runtime at each request:
+# no libstdc++ or libgcc_s among the shared libraries it names.
+# Usage: needed_test.sh EXECUTABLE
+set -eu
+needed=$(readelf -d "$1" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+echo "NEEDED: ${needed:-none (static)}" | tr '\n' ' '
+echo
+case "$needed" in
+*libstdc++* | *libgcc_s*) echo "FAIL: loads the C++ runtime" >&2; exit 1 ;;
+esac
