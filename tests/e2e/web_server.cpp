@@ -114,30 +114,44 @@ const char *server_name(server_kind kind) {
 
 web_server::web_server(server_kind kind, const std::string &site,
                        const std::string &work)
-    : work_(work), port_(free_port()) {
-  try {
-    switch (kind) {
-    case server_kind::lighttpd:
-      start_lighttpd(site);
-      break;
-    case server_kind::busybox:
-      start_busybox(site);
-      break;
-    case server_kind::nginx_fcgiwrap:
-      start_nginx(site);
-      break;
+    : work_(work), port_(0) {
+  // The free port can be taken between our probe and the server's bind:
+  // then start again on another.
+  for (int attempt = 1;; ++attempt) {
+    port_ = free_port();
+    try {
+      switch (kind) {
+      case server_kind::lighttpd:
+        start_lighttpd(site);
+        break;
+      case server_kind::busybox:
+        start_busybox(site);
+        break;
+      case server_kind::nginx_fcgiwrap:
+        start_nginx(site);
+        break;
+      }
+      wait_until_listening();
+      return;
+    } catch (...) {
+      stop_all();
+      if (attempt == 3)
+        throw;
     }
-    wait_until_listening();
-  } catch (...) {
-    for (auto it = groups_.rbegin(); it != groups_.rend(); ++it)
-      stop_group(*it);
-    throw;
   }
 }
 
-web_server::~web_server() {
+void web_server::stop_all() {
   for (auto it = groups_.rbegin(); it != groups_.rend(); ++it)
     stop_group(*it);
+  groups_.clear();
+  if (!fcgi_socket_.empty())
+    unlink(fcgi_socket_.c_str());
+  fcgi_socket_.clear();
+}
+
+web_server::~web_server() {
+  stop_all();
 }
 
 std::string web_server::url(const std::string &path) const {

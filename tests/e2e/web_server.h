@@ -29,6 +29,7 @@ private:
   void start_busybox(const std::string &site);
   void start_nginx(const std::string &site);
   void wait_until_listening();
+  void stop_all();
 
   std::string work_;
   int port_;
