@@ -7,11 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -28,12 +28,12 @@ bool is_dir(const std::string &path) {
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Lays fixture (or nothing) at the data file's path over the deepest folder
-// that exists on that path.
 struct overlay_plan {
   std::string lower, upper, work;
 };
 
+// Lays content (or, for nullptr, a whiteout) at the data file's path in an
+// upper layer over the deepest folder on that path that exists.
 overlay_plan plan_overlay(const scratch_dir &dir, const char *content) {
   overlay_plan plan;
   plan.lower = parent_of(data_file);
@@ -46,12 +46,9 @@ overlay_plan plan_overlay(const scratch_dir &dir, const char *content) {
   const std::string inside = plan.lower == "/"
                                  ? data_file.substr(1)
                                  : data_file.substr(plan.lower.size() + 1);
-  std::string folder = plan.upper;
   for (size_t slash = inside.find('/'); slash != std::string::npos;
-       slash = inside.find('/', slash + 1)) {
-    folder = plan.upper + "/" + inside.substr(0, slash);
-    mkdir(folder.c_str(), 0755);
-  }
+       slash = inside.find('/', slash + 1))
+    mkdir((plan.upper + "/" + inside.substr(0, slash)).c_str(), 0755);
   if (content != nullptr)
     dir.write("upper/" + inside, content);
   else // a whiteout hides a data file the machine may really have
