@@ -1,9 +1,9 @@
 #!/bin/sh
-# Installs from Debian 12's archive everything the builds, the tests and the
-# local server need: the host toolchain and libraries, clang with its
-# sanitizer and libFuzzer runtimes, the arm64 cross
-# toolchain with arm64 (multiarch) libraries and qemu-user to run them, and
-# the web servers the end-to-end tests start, and what the benchmark runs. Runs as root, or through sudo.
+# Installs from Debian 12's archive everything the builds, the tests, the
+# benchmark and the local server need: the host toolchain and libraries,
+# clang with its sanitizer and libFuzzer runtimes, the arm64 cross toolchain
+# with arm64 (multiarch) libraries and qemu-user to run them, and the web
+# servers the end-to-end tests start. Runs as root, or through sudo.
 set -eu
 
 if [ "$(id -u)" -eq 0 ]; then as_root=; else as_root=sudo; fi

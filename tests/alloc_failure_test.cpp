@@ -8,30 +8,19 @@
 
 namespace {
 
-void expect_sound(const alloc_sweep &sweep) {
-  ASSERT_GT(sweep.allocations, 0u);
-  EXPECT_GT(sweep.aborted, 0u) << "the document's own allocation never failed";
-  EXPECT_GT(sweep.fallback, 0u) << "encoding never failed";
-  for (const std::string &problem : sweep.problems)
-    ADD_FAILURE() << problem;
-  print_summary(sweep);
+// transient: one allocation fails and the next ones succeed again; lasting:
+// memory, once exhausted, stays so.
+class alloc_failure : public testing::TestWithParam<exhaustion> {};
+
+TEST_P(alloc_failure, every_allocation_of_a_reply) {
+  expect_sound(
+      sweep_allocations(target_command(TEST_FAULTS_ENDPOINT), GetParam()),
+      GetParam());
 }
 
-// One allocation fails and the next ones succeed again.
-TEST(alloc_failure, each_allocation_failing_alone) {
-  alloc_sweep sweep = sweep_allocations(target_command(TEST_FAULTS_ENDPOINT),
-                                        exhaustion::transient);
-  expect_sound(sweep);
-  // Only where jansson drops the "Groups" key: its buffer grew inside it.
-  EXPECT_LE(sweep.lost_key, 1u);
-}
-
-// Memory, once exhausted, stays so: every outcome is sound.
-TEST(alloc_failure, memory_exhausted_from_each_allocation_on) {
-  alloc_sweep sweep = sweep_allocations(target_command(TEST_FAULTS_ENDPOINT),
-                                        exhaustion::lasting);
-  expect_sound(sweep);
-  EXPECT_EQ(sweep.lost_key, 0u);
-}
+INSTANTIATE_TEST_SUITE_P(modes, alloc_failure,
+                         testing::Values(exhaustion::transient,
+                                         exhaustion::lasting),
+                         testing::PrintToStringParamName());
 
 } // namespace

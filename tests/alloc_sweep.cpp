@@ -2,6 +2,7 @@
 
 #include "reply_cases.h"
 
+#include <gtest/gtest.h>
 #include <jansson.h>
 
 #include <csignal>
@@ -88,9 +89,19 @@ alloc_sweep sweep_allocations(const std::vector<std::string> &command,
   return sweep;
 }
 
-void print_summary(const alloc_sweep &sweep) {
+void expect_sound(const alloc_sweep &sweep, exhaustion mode) {
+  ASSERT_GT(sweep.allocations, 0u);
+  EXPECT_GT(sweep.aborted, 0u) << "the document's own allocation never failed";
+  EXPECT_GT(sweep.fallback, 0u) << "encoding never failed";
+  EXPECT_LE(sweep.lost_key, mode == exhaustion::transient ? 1u : 0u);
+  for (const std::string &problem : sweep.problems)
+    ADD_FAILURE() << problem;
   std::printf("%lu allocations: %lu aborted, %lu fallback, %lu other JSON, "
               "%lu lost key\n",
               sweep.allocations, sweep.aborted, sweep.fallback, sweep.partial,
               sweep.lost_key);
+}
+
+void PrintTo(exhaustion mode, std::ostream *out) {
+  *out << (mode == exhaustion::transient ? "transient" : "lasting");
 }

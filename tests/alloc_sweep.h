@@ -6,6 +6,7 @@
 
 #include "run_endpoint.h"
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,13 @@ alloc_sweep sweep_allocations(
 // JSON object; returns what is wrong, or "" if nothing.
 std::string check_response(const std::string &out);
 
-// One line with the counts, for the test log.
-void print_summary(const alloc_sweep &sweep);
+// The test's verdict on a sweep: it reached the assertion and the fallback
+// reply, and every outcome was sound. With transient failures, jansson may
+// also have dropped the "Groups" key once: its buffer grows inside it.
+// Prints the counts for the test log.
+void expect_sound(const alloc_sweep &sweep, exhaustion mode);
+
+// Names for test listings: "transient", "lasting".
+void PrintTo(exhaustion mode, std::ostream *out);
 
 #endif

@@ -52,23 +52,14 @@ INSTANTIATE_TEST_SUITE_P(sinks, memcheck_output,
 class memcheck_alloc_failure : public testing::TestWithParam<exhaustion> {};
 
 TEST_P(memcheck_alloc_failure, clean_at_every_allocation) {
-  alloc_sweep sweep =
-      sweep_allocations(under_memcheck(TEST_FAULTS_ENDPOINT), GetParam());
-  EXPECT_GT(sweep.fallback, 0u);
-  // At most the one point where jansson drops the "Groups" key.
-  EXPECT_LE(sweep.lost_key, 1u);
-  for (const std::string &problem : sweep.problems)
-    ADD_FAILURE() << problem;
-  print_summary(sweep);
+  expect_sound(
+      sweep_allocations(under_memcheck(TEST_FAULTS_ENDPOINT), GetParam()),
+      GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(modes, memcheck_alloc_failure,
                          testing::Values(exhaustion::transient,
                                          exhaustion::lasting),
-                         [](const auto &info) {
-                           return info.param == exhaustion::transient
-                                      ? "transient"
-                                      : "lasting";
-                         });
+                         testing::PrintToStringParamName());
 
 } // namespace

@@ -21,10 +21,11 @@ deb="$scratch/out/getgroups_${version}_${arch}.deb"
 depends=$(dpkg-deb -f "$deb" Depends)
 if [ "$libs" = none ]; then
   [ -z "$depends" ] || fail "a static endpoint depends on: $depends"
+else
+  for lib in $(echo "$libs" | tr ',' ' '); do
+    case "$depends" in *"$lib "*) ;; *) fail "Depends lacks $lib: $depends" ;; esac
+  done
 fi
-for lib in $(echo "$libs" | tr ',' ' ' | sed 's/^none$//'); do
-  case "$depends" in *"$lib "*) ;; *) fail "Depends lacks $lib: $depends" ;; esac
-done
 case "$depends" in *libstdc++*) fail "Depends on libstdc++: $depends" ;; esac
 
 files=$(dpkg-deb -c "$deb" | awk '{print $NF}' | grep -v '/$')

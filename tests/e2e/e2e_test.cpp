@@ -176,7 +176,8 @@ TEST_P(e2e, missing_data_file_is_fallback_with_200) {
 // ways: replacing it whole with rename(2), or rewriting it in place.
 class file_churn {
 public:
-  file_churn(const site &s, bool in_place, std::string a, std::string b)
+  file_churn(const site &s, bool in_place, const std::string &a,
+             const std::string &b)
       : thread_([this, &s, in_place, a, b] {
           const std::string target = s.data_file();
           const std::string next = s.work() + "/data.next";
@@ -210,67 +211,73 @@ private:
 constexpr int load_requests = 2000;
 constexpr int load_parallel = 16;
 
-TEST_P(e2e, load_while_the_file_is_replaced) {
+struct load_run {
+  std::string body_a, body_b; // the replies to the two versions
+  std::vector<http_response> responses;
+  int curl_exit = -1;
+  unsigned long changes = 0;
+};
+
+// A response whose framing holds: 200, JSON, Content-Length exact.
+bool well_formed(const http_response &r) {
+  return r.status_line.substr(0, 12) == "HTTP/1.1 200" &&
+         r.content_type == "application/json" && r.length_exact();
+}
+
+// Sends the load while the data file changes between two versions.
+load_run run_load(const site &s, const std::string &url, bool in_place) {
   const std::string a = "[alpha]\n[beta]\n", b = twenty_groups_file();
-  const std::string body_a = reply_of(a), body_b = reply_of(b);
-  site_.write_data(a);
-  std::string folder = site_.work() + "/responses";
+  load_run run;
+  run.body_a = reply_of(a);
+  run.body_b = reply_of(b);
+  s.write_data(a);
+  std::string folder = s.work() + "/responses";
   fs::create_directories(folder);
 
-  file_churn churn(site_, false, a, b);
-  int curl_exit = -1;
-  auto responses =
-      fetch_many(url(), load_requests, load_parallel, folder, &curl_exit);
-  unsigned long changes = churn.stop();
+  file_churn churn(s, in_place, a, b);
+  run.responses =
+      fetch_many(url, load_requests, load_parallel, folder, &run.curl_exit);
+  run.changes = churn.stop();
+  return run;
+}
+
+TEST_P(e2e, load_while_the_file_is_replaced) {
+  load_run run = run_load(site_, url(), false);
 
   int failed = 0, seen_a = 0, seen_b = 0;
-  for (const http_response &r : responses) {
-    bool ok = r.status_line.substr(0, 12) == "HTTP/1.1 200" &&
-              r.content_type == "application/json" && r.length_exact() &&
-              (r.body == body_a || r.body == body_b);
+  for (const http_response &r : run.responses) {
+    bool ok = well_formed(r) && (r.body == run.body_a || r.body == run.body_b);
     if (!ok && failed++ < 3)
       ADD_FAILURE() << "bad response: " << r.raw;
-    seen_a += r.body == body_a;
-    seen_b += r.body == body_b;
+    seen_a += r.body == run.body_a;
+    seen_b += r.body == run.body_b;
   }
-  EXPECT_EQ(curl_exit, 0);
+  EXPECT_EQ(run.curl_exit, 0);
   EXPECT_EQ(failed, 0);
   std::printf("%d requests, %d failed, %d of one version, %d of the other, "
               "%lu renames\n",
-              load_requests, failed, seen_a, seen_b, changes);
+              load_requests, failed, seen_a, seen_b, run.changes);
 }
 
 TEST_P(e2e, load_while_the_file_is_rewritten_in_place) {
-  const std::string a = "[alpha]\n[beta]\n", b = twenty_groups_file();
-  site_.write_data(a);
-  std::string folder = site_.work() + "/responses";
-  fs::create_directories(folder);
-
-  const std::string body_a = reply_of(a), body_b = reply_of(b);
-  file_churn churn(site_, true, a, b);
-  int curl_exit = -1;
-  auto responses =
-      fetch_many(url(), load_requests, load_parallel, folder, &curl_exit);
-  unsigned long changes = churn.stop();
+  load_run run = run_load(site_, url(), true);
 
   int failed = 0, partial = 0;
-  for (const http_response &r : responses) {
+  for (const http_response &r : run.responses) {
     json_t *doc = json_loadb(r.body.data(), r.body.size(), 0, nullptr);
     json_t *status = json_object_get(doc, "Status");
     bool ok =
-        r.status_line.substr(0, 12) == "HTTP/1.1 200" &&
-        r.content_type == "application/json" && r.length_exact() &&
-        json_is_integer(status) &&
+        well_formed(r) && json_is_integer(status) &&
         (json_integer_value(status) == 0 || json_integer_value(status) == 4);
     json_decref(doc);
     if (!ok && failed++ < 3)
       ADD_FAILURE() << "bad response: " << r.raw;
-    partial += r.body != body_a && r.body != body_b;
+    partial += r.body != run.body_a && r.body != run.body_b;
   }
-  EXPECT_EQ(curl_exit, 0);
+  EXPECT_EQ(run.curl_exit, 0);
   EXPECT_EQ(failed, 0);
   std::printf("%d requests, %d failed, %d saw a partial file, %lu rewrites\n",
-              load_requests, failed, partial, changes);
+              load_requests, failed, partial, run.changes);
 }
 
 // The client reads the headers, finds the body too large and hangs up, so the
