@@ -14,9 +14,10 @@ TEST_P(reply_bytes, exact_response_and_exit_zero) {
   const reply_case &c = GetParam();
   scratch_dir dir;
   endpoint_options options;
-  prepare(c, dir, options);
+  std::vector<std::string> command = target_command(TEST_ENDPOINT);
+  prepare(c, dir, options, command);
 
-  endpoint_run run = run_endpoint(target_command(TEST_ENDPOINT), options);
+  endpoint_run run = run_endpoint(command, options);
 
   ASSERT_TRUE(run.exited_zero()) << run.describe();
   EXPECT_EQ(run.out, cgi_response(c.body));

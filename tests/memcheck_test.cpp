@@ -28,8 +28,9 @@ class memcheck : public testing::TestWithParam<reply_case> {};
 TEST_P(memcheck, clean_reply) {
   scratch_dir dir;
   endpoint_options options;
-  prepare(GetParam(), dir, options);
-  endpoint_run run = run_endpoint(under_memcheck(TEST_ENDPOINT), options);
+  std::vector<std::string> command = under_memcheck(TEST_ENDPOINT);
+  prepare(GetParam(), dir, options, command);
+  endpoint_run run = run_endpoint(command, options);
   EXPECT_TRUE(run.exited_zero()) << run.describe();
   EXPECT_EQ(run.out, cgi_response(GetParam().body));
 }

@@ -1,5 +1,6 @@
 #include "reply_cases.h"
 
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -99,7 +100,7 @@ void become_nobody() {
 } // namespace
 
 void prepare(const reply_case &c, const scratch_dir &dir,
-             endpoint_options &options) {
+             endpoint_options &options, std::vector<std::string> &command) {
   options.working_dir = dir.path();
   switch (c.kind) {
   case data_file::missing:
@@ -113,8 +114,13 @@ void prepare(const reply_case &c, const scratch_dir &dir,
   case data_file::unreadable:
     dir.write("data.conf", c.content);
     chmod(dir.file("data.conf").c_str(), 0);
-    if (geteuid() == 0) // root reads any file
+    if (geteuid() == 0) { // root reads any file
       options.child_setup = become_nobody;
+      // The build folder may be closed to other users (a checkout in a
+      // private home): run a copy from the case's folder, which is open.
+      std::filesystem::copy_file(command.back(), dir.file("getgroups.cgi"));
+      command.back() = dir.file("getgroups.cgi");
+    }
     break;
   }
 }
