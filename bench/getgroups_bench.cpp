@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Per-request cost of the endpoint against the floor of any CGI program, a
 // plain-script peer, and GLib's parse alone for large files. Programs under
 // comparison run alternately, so machine noise hits them alike. Writes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What GLib alone costs for a data file: load "data.conf" from the working
 // directory into a key file and free it. The floor for large files.
 #include <glib.h>

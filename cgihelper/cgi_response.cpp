@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cgi_response.h"
 
 #include <cstdio>
@@ -13,7 +14,7 @@ int cgi_response_print_content_length(size_t length) {
   return std::printf("Content-Length: %zu\r\n", length);
 }
 
-int cgi_response_print_crlf() {
+int cgi_response_print_crlf(void) {
   return std::fputs("\r\n", stdout) < 0 ? -1 : 2;
 }
 

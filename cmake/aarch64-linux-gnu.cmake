@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross build for 64-bit Arm Linux on Debian: the crossbuild-essential-arm64
 # compilers, libraries installed as :arm64 multiarch packages, and qemu-user
 # to run what was built (tests, test discovery).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target: the input is the data file's bytes. It goes through the
 // endpoint's own path (GLib's file loader, then create_json_reply) and the
 // reply is checked against its contract on every input.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cgi_response.h"
 #include "owned.h"
 #include "reply.h"

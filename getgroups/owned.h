@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Owning pointers for the C handles the endpoint uses. Functor deleters are
 // stateless, so each pointer is as small and cheap as the raw one.
 #ifndef GETGROUPS_OWNED_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef GETGROUPS_REPLY_H
 #define GETGROUPS_REPLY_H
 

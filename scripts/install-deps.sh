@@ -1,9 +1,11 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Installs from Debian 12's archive everything the builds, the tests, the
 # benchmark and the local server need: the host toolchain and libraries,
 # clang with its sanitizer and libFuzzer runtimes, the arm64 cross toolchain
 # with arm64 (multiarch) libraries and qemu-user to run them, and the web
-# servers the end-to-end tests start. Runs as root, or through sudo.
+# servers the end-to-end tests start, and the package checkers (lintian,
+# hardening-check from devscripts). Runs as root, or through sudo.
 set -eu
 
 if [ "$(id -u)" -eq 0 ]; then as_root=; else as_root=sudo; fi
@@ -14,6 +16,7 @@ host="
   clang libclang-rt-14-dev
   lighttpd busybox nginx-light fcgiwrap curl
   wrk gnuplot-nox python3
+  lintian devscripts
 "
 arm64="
   crossbuild-essential-arm64 qemu-user

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Installs what is needed, builds the endpoint against the sample data file
 # examples/data.conf and serves it with lighttpd on 127.0.0.1 until Ctrl-C.
 # Usage: scripts/serve.sh [PORT]   (default 8080)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Memory running out inside jansson, at each allocation of one reply in turn.
 // Either the reply document can't be made and the assertion aborts before a
 // byte is written, or the endpoint sends valid JSON with an exact length: the

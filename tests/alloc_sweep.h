@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the fault-injecting endpoint build once per jansson allocation of a
 // small reply, making that allocation fail (alone, or with all after it), and
 // checks each outcome.

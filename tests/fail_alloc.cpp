@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Linked into a test build of the endpoint only. GETGROUPS_FAIL_ALLOC=N makes
 // jansson's Nth allocation fail, and "N+" that one and every later one (memory
 // that stays exhausted); GETGROUPS_COUNT_ALLOC=1 reports on standard error how

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The endpoint under valgrind's memcheck on every path: each reply case, each
 // output fault and each allocation failure that does not abort. Any error or
 // block definitely or indirectly lost fails the run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Data files and the reply body the endpoint must send for each.
 #ifndef TESTS_REPLY_CASES_H
 #define TESTS_REPLY_CASES_H

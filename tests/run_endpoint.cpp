@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "run_endpoint.h"
 
 #include <cerrno>
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include <ftw.h>
+#include <strings.h>
 
 extern char **environ;
 
@@ -56,6 +58,36 @@ void read_all(int out_fd, int err_fd, std::string &out, std::string &err) {
         --open_count;
       }
     }
+  }
+}
+
+// The header block in the form our own writer gives it: "Name: value" CR LF
+// with the usual capitals, then CR LF. Another writer may use LF alone or
+// other capitals (CGI/1.1 allows both); the body is left as it is. Output
+// without a header block is returned unchanged, so comparisons still fail.
+[[maybe_unused]] std::string canonical_header_block(const std::string &raw) {
+  std::string head;
+  size_t pos = 0;
+  for (;;) {
+    size_t eol = raw.find('\n', pos);
+    if (eol == std::string::npos)
+      return raw;
+    std::string line = raw.substr(pos, eol - pos);
+    pos = eol + 1;
+    if (!line.empty() && line.back() == '\r')
+      line.pop_back();
+    if (line.empty())
+      return head + "\r\n" + raw.substr(pos);
+    size_t colon = line.find(':');
+    if (colon == std::string::npos)
+      return raw;
+    std::string name = line.substr(0, colon);
+    size_t value = line.find_first_not_of(" \t", colon + 1);
+    for (const char *known : {"Content-Type", "Content-Length"})
+      if (strcasecmp(name.c_str(), known) == 0)
+        name = known;
+    head += name + ": " +
+            (value == std::string::npos ? "" : line.substr(value)) + "\r\n";
   }
 }
 
@@ -148,6 +180,9 @@ endpoint_run run_endpoint(std::vector<std::string> argv,
     close(out_pipe[1]);
   endpoint_run run;
   read_all(out_pipe[0], err_pipe[0], run.out, run.err);
+#ifdef GETGROUPS_TEST_PLATFORM_WRITER
+  run.out = canonical_header_block(run.out);
+#endif
   while (waitpid(pid, &run.wait_status, 0) < 0)
     if (errno != EINTR)
       fail("waitpid");

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs an endpoint executable the way a web server would and collects what
 // it wrote.
 #ifndef TESTS_RUN_ENDPOINT_H
@@ -16,6 +17,9 @@ enum class output_sink {
 
 struct endpoint_run {
   int wait_status = 0; // as waitpid gives it
+  // Standard output as written. Linked with the platform's writer, whose
+  // header bytes are its own, the header block is rewritten in our writer's
+  // form (field names, CR LF); the body is never touched.
   std::string out;
   std::string err;
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The executable as installed, with its compiled-in data file path. The test
 // can't write to /etc, so the child gets a mount namespace of its own in which
 // an overlay puts a fixture at that path. Skipped where namespaces or overlay

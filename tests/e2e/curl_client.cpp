@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "curl_client.h"
 
 #include "run_endpoint.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // HTTP requests through the curl command, and what came back, split into
 // the parts the tests compare.
 #ifndef TESTS_E2E_CURL_CLIENT_H

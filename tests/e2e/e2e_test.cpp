@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The endpoint behind real web servers, through a real HTTP client.
 #include "curl_client.h"
 #include "reply_cases.h"

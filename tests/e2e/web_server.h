@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Real web servers from Debian's packages, started on 127.0.0.1 with a free
 // port to serve a site folder's cgi-bin/, and stopped when the object goes.
 #ifndef TESTS_E2E_WEB_SERVER_H

@@ -1,0 +1,34 @@
+# SPDX-License-Identifier: MIT
+# Hardening as Debian builds every package (dpkg-buildflags with
+# hardening=+all), for every target of ours through getgroups_build_flags:
+# stack protector and clash protection, fortified libc calls, format checks,
+# control-flow protection for the machine, and a read-only GOT bound at
+# start (relro, now). Executables are PIE by the compilers' default; the
+# static build stays a plain static executable.
+option(GETGROUPS_HARDEN "Build with the distribution's hardening flags" ON)
+
+add_library(getgroups_hardening INTERFACE)
+if(GETGROUPS_HARDEN)
+  include(CheckCXXCompilerFlag)
+  set(hardening_flags
+    -fstack-protector-strong -fstack-clash-protection
+    -Wformat -Werror=format-security)
+  if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
+    list(APPEND hardening_flags -fcf-protection)
+  elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)$")
+    list(APPEND hardening_flags -mbranch-protection=standard)
+  endif()
+  foreach(flag IN LISTS hardening_flags)
+    string(MAKE_C_IDENTIFIER "GETGROUPS_HAS${flag}" supported)
+    check_cxx_compiler_flag("-Werror ${flag}" ${supported})
+    if(${supported})
+      target_compile_options(getgroups_hardening INTERFACE ${flag})
+    else()
+      message(STATUS "Hardening: ${CMAKE_CXX_COMPILER_ID} ${CMAKE_CXX_COMPILER_VERSION} has no ${flag} for ${CMAKE_SYSTEM_PROCESSOR}")
+    endif()
+  endforeach()
+  # Fortification needs the optimiser; a compiler may define its own level.
+  target_compile_options(getgroups_hardening INTERFACE
+    $<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2>)
+  target_link_options(getgroups_hardening INTERFACE LINKER:-z,relro LINKER:-z,now)
+endif()

@@ -1,0 +1,25 @@
+/* SPDX-License-Identifier: MIT */
+/* A C program of the platform's kind, built against the writer's header as
+ * C99 with warnings as errors: the header must stay plain C. */
+#include "cgi_response.h"
+
+#include <stdarg.h>
+#include <string.h>
+
+static int print_body(const char *format, ...) {
+  va_list args;
+  va_start(args, format);
+  int written = cgi_response_vprint(format, args);
+  va_end(args);
+  return written;
+}
+
+int main(void) {
+  const char *body = "{\"from\": \"C\", \"percent\": \"100%\"}";
+  cgi_response_print_content_type("application/json");
+  cgi_response_print_content_length(strlen(body));
+  cgi_response_print_crlf();
+  cgi_response_print("%s", "{\"from\": \"C\", ");
+  print_body("%s", "\"percent\": \"100%\"}");
+  return 0;
+}

@@ -1,0 +1,71 @@
+#!/bin/sh
+# SPDX-License-Identifier: MIT
+# Builds the .deb with CPack and checks it as a distribution would: fields,
+# file list, lintian with errors and warnings fatal, and for this machine's
+# architecture that apt resolves its installation. Then unpacks it into a
+# scratch root and runs the endpoint there.
+# Usage: deb_test.sh BUILD_DIR SOURCE_DIR ARCH VERSION LIBS [EMULATOR...]
+# LIBS: the packages Depends must name, comma-separated, or "none" for a
+# statically linked endpoint.
+set -eu
+build=$1 source=$2 arch=$3 version=$4 libs=$5
+shift 5
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# The package's timestamps: the last commit's time, unless set.
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+  SOURCE_DATE_EPOCH=$(git -C "$source" log -1 --format=%ct 2>/dev/null || echo 0)
+fi
+export SOURCE_DATE_EPOCH
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/out" >/dev/null
+deb="$scratch/out/getgroups_${version}_${arch}.deb"
+[ -f "$deb" ] || fail "no package $deb"
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Architecture)" = "$arch" ] || fail "architecture"
+[ "$(field Version)" = "$version" ] || fail "version"
+[ "$(field Recommends)" = "httpd-cgi" ] || fail "Recommends: $(field Recommends)"
+depends=$(field Depends)
+if [ "$libs" = none ]; then
+  [ -z "$depends" ] || fail "a static endpoint depends on: $depends"
+else
+  for lib in $(echo "$libs" | tr ',' ' '); do
+    case "$depends" in *"$lib "*) ;; *) fail "Depends lacks $lib: $depends" ;; esac
+  done
+fi
+case "$depends" in *libstdc++*) fail "Depends on libstdc++: $depends" ;; esac
+
+files=$(dpkg-deb -c "$deb" | awk '{print $NF}' | grep -v '/$' | sort)
+expected="./usr/lib/cgi-bin/getgroups.cgi
+./usr/share/doc/getgroups/changelog.gz
+./usr/share/doc/getgroups/copyright
+./usr/share/doc/getgroups/examples/data.conf"
+[ "$libs" != none ] ||
+  expected="$expected
+./usr/share/lintian/overrides/getgroups"
+[ "$files" = "$(echo "$expected" | sort)" ] || fail "file list: $files"
+
+lintian --fail-on error,warning "$deb" || fail "lintian"
+if [ "$arch" = "$(dpkg --print-architecture)" ]; then
+  apt-get install --simulate -qq "$deb" >"$scratch/apt.log" 2>&1 ||
+    fail "apt can't install it: $(cat "$scratch/apt.log")"
+fi
+
+dpkg-deb -x "$deb" "$scratch/root"
+endpoint="$scratch/root/usr/lib/cgi-bin/getgroups.cgi"
+[ -x "$endpoint" ] || fail "not executable"
+case "$arch" in
+arm64) machine="ARM aarch64" ;;
+amd64) machine="x86-64" ;;
+*) machine="" ;;
+esac
+file -b "$endpoint" | grep -q "$machine" ||
+  fail "not built for $arch: $(file -b "$endpoint")"
+# Whatever /etc/quillbay/data.conf holds here, the reply is a CGI response.
+"$@" "$endpoint" >"$scratch/response" || fail "exit status $?"
+head -c 50 "$scratch/response" | grep -q '^Content-Type: application/json' ||
+  fail "response: $(cat "$scratch/response")"
+echo "ok: $(basename "$deb"): $depends"
