@@ -10,9 +10,11 @@ option(GETGROUPS_HARDEN "Build with the distribution's hardening flags" ON)
 add_library(getgroups_hardening INTERFACE)
 if(GETGROUPS_HARDEN)
   include(CheckCXXCompilerFlag)
-  set(hardening_flags
-    -fstack-protector-strong -fstack-clash-protection
-    -Wformat -Werror=format-security)
+  target_compile_options(getgroups_hardening INTERFACE
+    -fstack-protector-strong -Wformat -Werror=format-security)
+  # Not every compiler has these for every machine (clang 14 has no stack
+  # clash protection for aarch64).
+  set(hardening_flags -fstack-clash-protection)
   if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
     list(APPEND hardening_flags -fcf-protection)
   elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)$")

@@ -1,7 +1,8 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # Installs what is needed, builds the endpoint against the sample data file
-# examples/data.conf and serves it with lighttpd on 127.0.0.1 until Ctrl-C.
+# examples/data.conf and serves it with lighttpd on 127.0.0.1 until Ctrl-C,
+# with the page examples/index.html at /.
 # Usage: scripts/serve.sh [PORT]   (default 8080)
 set -eu
 cd "$(dirname "$0")/.."
@@ -17,8 +18,10 @@ cmake --build build-serve
 site="$root/build-serve/site"
 mkdir -p "$site/cgi-bin"
 cp build-serve/getgroups/getgroups.cgi "$site/cgi-bin/"
+cp examples/index.html examples/getgroups.js "$site/"
 sed -e "s|@SITE@|$site|g" -e "s|@PORT@|$port|g" \
   docs/lighttpd.conf.in >"$site/lighttpd.conf"
 
-echo "Serving http://127.0.0.1:$port/cgi-bin/getgroups.cgi (Ctrl-C stops)"
+echo "Serving http://127.0.0.1:$port/ (the page) and"
+echo "        http://127.0.0.1:$port/cgi-bin/getgroups.cgi (Ctrl-C stops)"
 exec lighttpd -D -f "$site/lighttpd.conf"

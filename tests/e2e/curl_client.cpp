@@ -58,6 +58,8 @@ http_response parse_response(const std::string &raw) {
       response.content_type = value;
     else if (strcasecmp(name.c_str(), "Content-Length") == 0)
       response.content_length = value;
+    else if (strcasecmp(name.c_str(), "Transfer-Encoding") == 0)
+      response.transfer_encoding = value;
   }
   return response;
 }

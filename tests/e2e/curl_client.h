@@ -10,7 +10,8 @@
 struct http_response {
   std::string status_line; // "HTTP/1.1 200 OK", without CR LF
   std::string content_type;
-  std::string content_length; // as sent; empty when absent
+  std::string content_length;    // as sent; empty when absent
+  std::string transfer_encoding; // "chunked" when the server framed the body
   std::string body;
   std::string raw;
 

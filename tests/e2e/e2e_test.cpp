@@ -3,6 +3,7 @@
 #include "curl_client.h"
 #include "reply_cases.h"
 #include "run_endpoint.h"
+#include "site.h"
 #include "web_server.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 
 // Names for CTest's listing instead of the parameter's bytes.
@@ -26,67 +28,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string endpoint_path = "/cgi-bin/getgroups.cgi";
-
-std::string words(const std::vector<std::string> &argv) {
-  std::string text;
-  for (const auto &word : argv)
-    text += (text.empty() ? "" : " ") + word;
-  return text;
-}
-
-void write_file(const std::string &path, const std::string &content,
-                fs::perms perms = fs::perms::owner_read |
-                                  fs::perms::owner_write |
-                                  fs::perms::group_read |
-                                  fs::perms::others_read) {
-  std::ofstream(path, std::ios::binary) << content;
-  fs::permissions(path, perms);
-}
-
-const fs::perms executable = fs::perms::owner_all | fs::perms::group_read |
-                             fs::perms::group_exec | fs::perms::others_read |
-                             fs::perms::others_exec;
-
-// A site folder with the endpoint in cgi-bin/ and its data file beside it
-// (the servers run CGI programs in their own folder). Where the endpoint is
-// built for another machine, cgi-bin/ holds a script that runs it under the
-// emulator.
-class site {
-public:
-  site() {
-    fs::create_directories(cgi_bin());
-    fs::create_directories(work());
-    std::vector<std::string> command = target_command(TEST_ENDPOINT);
-    if (command.size() == 1)
-      fs::copy_file(TEST_ENDPOINT, cgi_bin() + "/getgroups.cgi");
-    else
-      write_file(cgi_bin() + "/getgroups.cgi",
-                 "#!/bin/sh\nexec " + words(command) + " \"$@\"\n", executable);
-  }
-
-  std::string cgi_bin() const { return dir_.path() + "/site/cgi-bin"; }
-  std::string root() const { return dir_.path() + "/site"; }
-  std::string work() const { return dir_.path() + "/work"; }
-  std::string data_file() const { return cgi_bin() + "/data.conf"; }
-  void write_data(const std::string &content) const {
-    write_file(data_file(), content);
-  }
-
-  // Runs the endpoint through a script that records each run's exit status.
-  std::string record_exit_statuses() const {
-    std::string real = cgi_bin() + "/getgroups-real.cgi";
-    fs::rename(cgi_bin() + "/getgroups.cgi", real);
-    std::string log = work() + "/exit_statuses";
-    write_file(log, "", fs::perms::all);
-    write_file(cgi_bin() + "/getgroups.cgi",
-               "#!/bin/sh\n" + real + " \"$@\"\necho $? >>" + log + "\n",
-               executable);
-    return log;
-  }
-
-private:
-  scratch_dir dir_;
-};
 
 std::string reply_of(const std::string &data) {
   scratch_dir dir;
@@ -115,6 +56,21 @@ const std::string alpha_body =
     "{\"Status\": 0, \"Groups\": [\"alpha\", \"beta gamma\", "
     "\"caf\xc3\xa9\"]}";
 
+// What a client may rely on for the body's length: any Content-Length sent
+// is the body's exact byte count, and without one the server frames the
+// body itself (chunked over HTTP/1.1, as Apache does). A server that keeps
+// the endpoint's Content-Length must send it on every reply.
+::testing::AssertionResult length_holds(const http_response &r,
+                                        server_kind kind) {
+  if (r.length_exact())
+    return ::testing::AssertionSuccess();
+  if (r.content_length.empty() && !keeps_content_length(kind))
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "Content-Length \"" << r.content_length << "\" for a "
+         << r.body.size() << "-byte body: " << r.raw;
+}
+
 struct request_case {
   const char *name;
   std::vector<std::string> curl_args;
@@ -141,18 +97,47 @@ TEST_P(e2e, every_method_gets_the_same_exact_reply) {
     ASSERT_EQ(response.status_line.substr(0, 12), "HTTP/1.1 200")
         << response.raw << error << server_->log();
     EXPECT_EQ(response.content_type, "application/json");
-    EXPECT_EQ(response.content_length, std::to_string(alpha_body.size()));
+    if (keeps_content_length(GetParam())) {
+      EXPECT_EQ(response.content_length, std::to_string(alpha_body.size()));
+    } else if (!request.head) {
+      EXPECT_TRUE(length_holds(response, GetParam()));
+    }
     EXPECT_EQ(response.body, request.head ? "" : alpha_body);
   }
 }
 
+// How the body reaches an HTTP/1.1 and an HTTP/1.0 client: with the
+// endpoint's length, or framed by the server: chunked over HTTP/1.1, and
+// over HTTP/1.0, which has no chunks, a length it counted or the end of the
+// connection (Apache does either, depending on how the output arrives).
+TEST_P(e2e, framing_over_http_1_1_and_1_0) {
+  http_response v11 = fetch(url(), {"--http1.1"});
+  http_response v10 = fetch(url(), {"--http1.0"});
+  for (const http_response *r : {&v11, &v10}) {
+    ASSERT_EQ(r->status_line.substr(0, 7), "HTTP/1.") << r->raw;
+    ASSERT_EQ(r->status_line.substr(8, 4), " 200") << r->raw << server_->log();
+    EXPECT_EQ(r->body, alpha_body);
+    EXPECT_TRUE(length_holds(*r, GetParam()));
+  }
+  EXPECT_EQ(v10.transfer_encoding, "");
+  if (keeps_content_length(GetParam())) {
+    EXPECT_TRUE(v11.length_exact()) << v11.raw;
+    EXPECT_TRUE(v10.length_exact()) << v10.raw;
+    EXPECT_EQ(v11.transfer_encoding, "");
+  } else {
+    EXPECT_EQ(v11.content_length, "") << v11.raw;
+    EXPECT_EQ(v11.transfer_encoding, "chunked") << v11.raw;
+  }
+}
+
 // A body larger than a pipe holds, which the endpoint never reads. fcgiwrap
-// can't cope with that, so nginx is set to refuse such bodies itself.
+// and mod_cgid can't cope with that, so nginx and Apache are set to refuse
+// such bodies themselves.
 TEST_P(e2e, large_unread_request_body) {
   std::string body_file = site_.work() + "/large_body";
   write_file(body_file, std::string(256 * 1024, 'x'));
   http_response response = fetch(url(), {"--data-binary", "@" + body_file});
-  if (GetParam() == server_kind::nginx_fcgiwrap) {
+  if (refuses_large_bodies(GetParam())) {
     EXPECT_EQ(response.status_line.substr(0, 12), "HTTP/1.1 413")
         << response.raw;
     return;
@@ -160,7 +145,7 @@ TEST_P(e2e, large_unread_request_body) {
   ASSERT_EQ(response.status_line.substr(0, 12), "HTTP/1.1 200")
       << response.raw << server_->log();
   EXPECT_EQ(response.body, alpha_body);
-  EXPECT_TRUE(response.length_exact());
+  EXPECT_TRUE(length_holds(response, GetParam()));
 }
 
 TEST_P(e2e, missing_data_file_is_fallback_with_200) {
@@ -169,7 +154,10 @@ TEST_P(e2e, missing_data_file_is_fallback_with_200) {
   ASSERT_EQ(response.status_line.substr(0, 12), "HTTP/1.1 200")
       << response.raw << server_->log();
   EXPECT_EQ(response.content_type, "application/json");
-  EXPECT_EQ(response.content_length, "13");
+  if (keeps_content_length(GetParam())) {
+    EXPECT_EQ(response.content_length, "13");
+  }
+  EXPECT_TRUE(length_holds(response, GetParam()));
   EXPECT_EQ(response.body, not_loaded_body);
 }
 
@@ -219,10 +207,10 @@ struct load_run {
   unsigned long changes = 0;
 };
 
-// A response whose framing holds: 200, JSON, Content-Length exact.
-bool well_formed(const http_response &r) {
+// A response whose framing holds: 200, JSON, its length as it should be.
+bool well_formed(const http_response &r, server_kind kind) {
   return r.status_line.substr(0, 12) == "HTTP/1.1 200" &&
-         r.content_type == "application/json" && r.length_exact();
+         r.content_type == "application/json" && length_holds(r, kind);
 }
 
 // Sends the load while the data file changes between two versions.
@@ -247,7 +235,8 @@ TEST_P(e2e, load_while_the_file_is_replaced) {
 
   int failed = 0, seen_a = 0, seen_b = 0;
   for (const http_response &r : run.responses) {
-    bool ok = well_formed(r) && (r.body == run.body_a || r.body == run.body_b);
+    bool ok = well_formed(r, GetParam()) &&
+              (r.body == run.body_a || r.body == run.body_b);
     if (!ok && failed++ < 3)
       ADD_FAILURE() << "bad response: " << r.raw;
     seen_a += r.body == run.body_a;
@@ -268,7 +257,7 @@ TEST_P(e2e, load_while_the_file_is_rewritten_in_place) {
     json_t *doc = json_loadb(r.body.data(), r.body.size(), 0, nullptr);
     json_t *status = json_object_get(doc, "Status");
     bool ok =
-        well_formed(r) && json_is_integer(status) &&
+        well_formed(r, GetParam()) && json_is_integer(status) &&
         (json_integer_value(status) == 0 || json_integer_value(status) == 4);
     json_decref(doc);
     if (!ok && failed++ < 3)
@@ -290,14 +279,26 @@ TEST_P(e2e, client_that_hangs_up_leaves_the_server_healthy) {
   site_.write_data(big);
   std::string statuses = site_.record_exit_statuses();
 
-  for (int i = 0; i < 5; ++i)
-    EXPECT_EQ(run_curl({"--max-filesize", "1024", "-o", "/dev/null", url()}),
-              63); // curl: maximum file size exceeded
+  for (int i = 0; i < 5; ++i) {
+    if (keeps_content_length(GetParam())) {
+      EXPECT_EQ(run_curl({"--max-filesize", "1024", "-o", "/dev/null", url()}),
+                63); // curl: maximum file size exceeded
+    } else {
+      // A body of unknown length: stop reading after 1 KB instead.
+      endpoint_run run = run_endpoint(
+          {"/bin/bash", "-c",
+           "set -o pipefail; curl -s --max-time 30 \"$1\" | head -c 1024 "
+           ">/dev/null",
+           "bash", url()});
+      EXPECT_EQ(WEXITSTATUS(run.wait_status), 23) // curl: write error
+          << run.err;
+    }
+  }
 
   http_response response = fetch(url());
   ASSERT_EQ(response.status_line.substr(0, 12), "HTTP/1.1 200")
       << response.raw << server_->log();
-  EXPECT_TRUE(response.length_exact());
+  EXPECT_TRUE(length_holds(response, GetParam()));
   EXPECT_EQ(response.body, reply_of(big));
 
   // Runs the server killed itself leave no line; no run may end by SIGPIPE.
@@ -309,7 +310,9 @@ TEST_P(e2e, client_that_hangs_up_leaves_the_server_healthy) {
 INSTANTIATE_TEST_SUITE_P(servers, e2e,
                          testing::Values(server_kind::lighttpd,
                                          server_kind::busybox,
-                                         server_kind::nginx_fcgiwrap),
+                                         server_kind::nginx_fcgiwrap,
+                                         server_kind::apache,
+                                         server_kind::apache_trusting_length),
                          testing::PrintToStringParamName());
 
 } // namespace

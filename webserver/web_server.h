@@ -8,9 +8,25 @@
 #include <sys/types.h>
 #include <vector>
 
-enum class server_kind { lighttpd, busybox, nginx_fcgiwrap };
+enum class server_kind {
+  lighttpd,
+  busybox,
+  nginx_fcgiwrap,
+  apache,                 // event MPM with mod_cgid, as Debian enables it
+  apache_trusting_length, // the same, keeping the CGI's Content-Length
+};
 
 const char *server_name(server_kind kind);
+
+// Whether the server sends the CGI program's own Content-Length. Apache by
+// default frames the body itself: chunked over HTTP/1.1, a length it
+// counts over HTTP/1.0, and none for HEAD.
+bool keeps_content_length(server_kind kind);
+
+// Whether the server is set to refuse request bodies over 16 KB with 413:
+// nginx with fcgiwrap and Apache fail a request whose body the program
+// leaves unread once it outgrows a pipe, and the endpoint reads none.
+bool refuses_large_bodies(server_kind kind);
 
 class web_server {
 public:
@@ -29,6 +45,7 @@ private:
   void start_lighttpd(const std::string &site);
   void start_busybox(const std::string &site);
   void start_nginx(const std::string &site);
+  void start_apache(const std::string &site, bool trust_length);
   void wait_until_listening();
   void stop_all();
 

@@ -109,8 +109,21 @@ const char *server_name(server_kind kind) {
     return "busybox_httpd";
   case server_kind::nginx_fcgiwrap:
     return "nginx_fcgiwrap";
+  case server_kind::apache:
+    return "apache";
+  case server_kind::apache_trusting_length:
+    return "apache_trusting_length";
   }
   return "unknown";
+}
+
+bool keeps_content_length(server_kind kind) {
+  return kind != server_kind::apache;
+}
+
+bool refuses_large_bodies(server_kind kind) {
+  return kind == server_kind::nginx_fcgiwrap || kind == server_kind::apache ||
+         kind == server_kind::apache_trusting_length;
 }
 
 web_server::web_server(server_kind kind, const std::string &site,
@@ -130,6 +143,10 @@ web_server::web_server(server_kind kind, const std::string &site,
         break;
       case server_kind::nginx_fcgiwrap:
         start_nginx(site);
+        break;
+      case server_kind::apache:
+      case server_kind::apache_trusting_length:
+        start_apache(site, kind == server_kind::apache_trusting_length);
         break;
       }
       wait_until_listening();
@@ -169,6 +186,9 @@ std::string web_server::log() const {
 void web_server::start_lighttpd(const std::string &site) {
   std::string conf = work_ + "/lighttpd.conf";
   write_file(conf, "server.modules = (\"mod_cgi\")\n"
+                   "index-file.names = (\"index.html\")\n"
+                   "mimetype.assign = (\".html\" => \"text/html; "
+                   "charset=utf-8\", \".js\" => \"text/javascript\")\n"
                    "server.bind = \"127.0.0.1\"\n"
                    "server.port = " +
                        std::to_string(port_) +
@@ -239,6 +259,48 @@ void web_server::start_nginx(const std::string &site) {
       spawn({"nginx", "-p", work_, "-c", conf, "-e", work_ + "/server.log"},
             work_ + "/server.log"));
   fcgi_socket_ = socket_path;
+}
+
+// Debian's apache2 with a configuration of its own: every runtime file in
+// work, the event MPM and mod_cgid (whose daemon runs the CGI programs) as
+// Debian enables them. Started as root it drops to nobody, which must be
+// able to reach the site.
+void web_server::start_apache(const std::string &site, bool trust_length) {
+  std::string run = work_ + "/run";
+  mkdir(run.c_str(), 0755);
+  std::string modules;
+  for (const char *module : {"mpm_event", "authz_core", "alias", "cgid", "env"})
+    modules += std::string("LoadModule ") + module + "_module modules/mod_" +
+               module + ".so\n";
+  std::string user =
+      geteuid() == 0 ? "User nobody\nGroup nogroup\n" : std::string();
+  std::string conf = work_ + "/apache.conf";
+  write_file(conf,
+             "ServerRoot /usr/lib/apache2\n" + modules + user +
+                 "ServerName 127.0.0.1\n"
+                 "Listen 127.0.0.1:" +
+                 std::to_string(port_) + "\nPidFile " + work_ +
+                 "/apache.pid\n"
+                 "DefaultRuntimeDir " +
+                 run + "\nMutex file:" + run + " default\nScriptSock " + run +
+                 "/cgid.sock\nErrorLog " + work_ +
+                 "/server.log\n"
+                 "LogLevel warn\n"
+                 "DocumentRoot " +
+                 site +
+                 "\n"
+                 "<Directory />\n  Require all denied\n</Directory>\n"
+                 "ScriptAlias /cgi-bin/ " +
+                 site + "/cgi-bin/\n<Directory " + site +
+                 "/cgi-bin>\n"
+                 "  Require all granted\n"
+                 // Like fcgiwrap, mod_cgid fails a request whose body the
+                 // program leaves unread once it outgrows a pipe.
+                 "  LimitRequestBody 16384\n" +
+                 (trust_length ? "  SetEnv ap_trust_cgilike_cl 1\n" : "") +
+                 "</Directory>\n");
+  groups_.push_back(spawn({"/usr/sbin/apache2", "-DFOREGROUND", "-f", conf},
+                          work_ + "/server.log"));
 }
 
 void web_server::wait_until_listening() {
