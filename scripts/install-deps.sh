@@ -4,7 +4,8 @@
 # benchmark and the local server need: the host toolchain and libraries,
 # clang with its sanitizer and libFuzzer runtimes, the arm64 cross toolchain
 # with arm64 (multiarch) libraries and qemu-user to run them, and the web
-# servers the end-to-end tests start, and the package checkers (lintian,
+# servers the end-to-end tests start, headless Chromium for the page, the
+# JSON Schema validator for the contract, and the package checkers (lintian,
 # hardening-check from devscripts). Runs as root, or through sudo.
 set -eu
 
@@ -14,7 +15,8 @@ host="
   build-essential cmake ninja-build pkg-config file dpkg-dev
   libglib2.0-dev libjansson-dev libgtest-dev valgrind
   clang libclang-rt-14-dev
-  lighttpd busybox nginx-light fcgiwrap curl
+  lighttpd busybox nginx-light fcgiwrap apache2 curl
+  chromium fonts-dejavu-core python3-jsonschema python3-yaml
   wrk gnuplot-nox python3
   lintian devscripts
 "
@@ -29,5 +31,12 @@ case " $(dpkg --print-foreign-architectures | tr '\n' ' ') " in
 *) $as_root dpkg --add-architecture arm64 ;;
 esac
 $as_root apt-get update -qq
+# Web server packages would start their service on installation: the tests
+# start their own, on 127.0.0.1. Where no policy says otherwise, forbid it.
+if [ ! -e /usr/sbin/policy-rc.d ]; then
+  printf '#!/bin/sh\nexit 101\n' | $as_root tee /usr/sbin/policy-rc.d >/dev/null
+  $as_root chmod 755 /usr/sbin/policy-rc.d
+  trap '$as_root rm -f /usr/sbin/policy-rc.d' EXIT
+fi
 DEBIAN_FRONTEND=noninteractive $as_root apt-get install -y -qq \
   --no-install-recommends $host $arm64 >/dev/null

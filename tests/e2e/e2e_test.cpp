@@ -107,26 +107,37 @@ TEST_P(e2e, every_method_gets_the_same_exact_reply) {
 }
 
 // How the body reaches an HTTP/1.1 and an HTTP/1.0 client: with the
-// endpoint's length, or framed by the server: chunked over HTTP/1.1, and
-// over HTTP/1.0, which has no chunks, a length it counted or the end of the
-// connection (Apache does either, depending on how the output arrives).
+// endpoint's length, or framed by the server. Apache counts the length
+// itself when the whole output arrives at once, and otherwise sends chunks
+// over HTTP/1.1 and ends the connection over HTTP/1.0, which has no chunks;
+// a reply of over a megabyte never arrives at once.
 TEST_P(e2e, framing_over_http_1_1_and_1_0) {
-  http_response v11 = fetch(url(), {"--http1.1"});
-  http_response v10 = fetch(url(), {"--http1.0"});
-  for (const http_response *r : {&v11, &v10}) {
-    ASSERT_EQ(r->status_line.substr(0, 7), "HTTP/1.") << r->raw;
-    ASSERT_EQ(r->status_line.substr(8, 4), " 200") << r->raw << server_->log();
-    EXPECT_EQ(r->body, alpha_body);
-    EXPECT_TRUE(length_holds(*r, GetParam()));
-  }
-  EXPECT_EQ(v10.transfer_encoding, "");
-  if (keeps_content_length(GetParam())) {
-    EXPECT_TRUE(v11.length_exact()) << v11.raw;
-    EXPECT_TRUE(v10.length_exact()) << v10.raw;
-    EXPECT_EQ(v11.transfer_encoding, "");
-  } else {
-    EXPECT_EQ(v11.content_length, "") << v11.raw;
-    EXPECT_EQ(v11.transfer_encoding, "chunked") << v11.raw;
+  std::string big;
+  for (int i = 0; i < 50000; ++i)
+    big += "[group number " + std::to_string(i) + "]\n";
+  const std::string big_body = reply_of(big);
+
+  for (bool large : {false, true}) {
+    SCOPED_TRACE(large ? "large reply" : "small reply");
+    if (large)
+      site_.write_data(big);
+    const std::string &body = large ? big_body : alpha_body;
+    http_response v11 = fetch(url(), {"--http1.1"});
+    http_response v10 = fetch(url(), {"--http1.0"});
+    for (const http_response *r : {&v11, &v10}) {
+      ASSERT_EQ(r->status_line.substr(0, 7), "HTTP/1.") << r->raw;
+      ASSERT_EQ(r->status_line.substr(8, 4), " 200")
+          << r->raw << server_->log();
+      EXPECT_EQ(r->body, body);
+      EXPECT_TRUE(length_holds(*r, GetParam()));
+    }
+    EXPECT_EQ(v10.transfer_encoding, "");
+    if (keeps_content_length(GetParam())) {
+      EXPECT_EQ(v11.transfer_encoding, "");
+    } else if (large || v11.content_length.empty()) {
+      EXPECT_EQ(v11.content_length, "");
+      EXPECT_EQ(v11.transfer_encoding, "chunked");
+    }
   }
 }
 
