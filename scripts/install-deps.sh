@@ -3,7 +3,8 @@
 # Installs from Debian 12's archive everything the builds, the tests, the
 # benchmark and the local server need: the host toolchain and libraries,
 # clang with its sanitizer and libFuzzer runtimes, the arm64 cross toolchain
-# with arm64 (multiarch) libraries and qemu-user to run them, and the web
+# with arm64 (multiarch) libraries, qemu-user to run them and
+# qemu-system-arm to boot a whole arm64 system, and the web
 # servers the end-to-end tests start, headless Chromium for the page, the
 # JSON Schema validator for the contract, and the package checkers (lintian,
 # hardening-check from devscripts). Runs as root, or through sudo.
@@ -21,7 +22,7 @@ host="
   lintian devscripts
 "
 arm64="
-  crossbuild-essential-arm64 qemu-user
+  crossbuild-essential-arm64 qemu-user qemu-system-arm cpio
   libc6:arm64 libstdc++6:arm64 libgcc-s1:arm64
   libglib2.0-dev:arm64 libjansson-dev:arm64 libgtest-dev:arm64
 "

@@ -21,9 +21,12 @@ int exit_code(const endpoint_run &run) {
   return WIFEXITED(run.wait_status) ? WEXITSTATUS(run.wait_status) : -1;
 }
 
-std::vector<std::string> curl_command(const std::vector<std::string> &args) {
+// max_seconds bounds each transfer. In a parallel run curl starts every
+// transfer's clock at once, queued or not, so the bound grows with the count.
+std::vector<std::string> curl_command(const std::vector<std::string> &args,
+                                      int max_seconds = 30) {
   std::vector<std::string> argv = {"/usr/bin/curl", "-s", "-S", "--max-time",
-                                   "30"};
+                                   std::to_string(max_seconds)};
   argv.insert(argv.end(), args.begin(), args.end());
   return argv;
 }
@@ -83,7 +86,8 @@ std::vector<http_response> fetch_many(const std::string &url, int count,
   std::string glob = url + "?request=[1-" + std::to_string(count) + "]";
   endpoint_run run = run_endpoint(
       curl_command({"--parallel", "--parallel-max", std::to_string(parallel),
-                    "-i", "-o", folder + "/response_#1", glob}));
+                    "-i", "-o", folder + "/response_#1", glob},
+                   30 + count));
   if (curl_exit != nullptr)
     *curl_exit = exit_code(run);
   std::vector<http_response> responses;

@@ -1,0 +1,92 @@
+#!/bin/sh
+# SPDX-License-Identifier: MIT
+# Builds a small 64-bit Arm Linux system from Debian's arm64 packages, for
+# qemu-system-aarch64 -M virt: Debian's arm64 kernel, an initramfs with
+# busybox-static as init and tools, the virtio network modules, the shared
+# libraries the endpoint's package depends on, lighttpd with its own, and the
+# endpoint installed by unpacking its arm64 .deb (dpkg-deb -x).
+#
+# Usage: scripts/make-arm64-image.sh DIR DEB [LAYER_DIR]
+#   DIR        cache and output: DIR/vmlinuz and DIR/initrd.gz
+#   DEB        the endpoint's arm64 package (cpack in an arm64 build)
+#   LAYER_DIR  files laid over the root last (e.g. test cases in /cases)
+# The packages and the base layer are cached in DIR and rebuilt when a
+# package version or this script's files change; the endpoint's layer is
+# made anew every time. Needs arm64 in apt's lists (scripts/install-deps.sh).
+set -eu
+dir=$(mkdir -p "$1" && cd "$1" && pwd)
+deb=$(realpath "$2")
+layer=${3:+$(realpath "$3")}
+here="$(cd "$(dirname "$0")" && pwd)"
+
+# pack FOLDER ARCHIVE: the folder as a gzipped newc cpio archive, owned by
+# root, as the kernel unpacks an initramfs.
+pack() {
+  (cd "$1" && find . | LC_ALL=C sort >"$2.list" &&
+    cpio -o -H newc -R 0:0 --quiet <"$2.list" >"$2.cpio")
+  gzip -1nc "$2.cpio" >"$2"
+  rm -f "$2.list" "$2.cpio"
+}
+
+kernel_package=$(apt-cache depends linux-image-arm64:arm64 |
+  sed -n 's/.*Depends: \(linux-image-[0-9][^:]*\).*/\1/p' | head -n 1)
+[ -n "$kernel_package" ] || { echo "no arm64 kernel package found" >&2; exit 1; }
+# The endpoint's Depends (libc6, libglib2.0-0 with libpcre2-8-0, libjansson4)
+# and lighttpd's.
+packages="$kernel_package busybox-static
+  libc6 libglib2.0-0 libpcre2-8-0 libjansson4
+  lighttpd libcrypt1 libnettle8 libxxhash0"
+arm64=$(for p in $packages; do printf '%s:arm64 ' "$p"; done)
+
+uris=$(apt-get download --print-uris $arm64 | awk '{print $2}' | sort)
+stamp=$(printf '%s\n' "$uris"; cat "$0" "$here"/arm64-image/* | sha256sum)
+if ! [ -f "$dir/stamp" ] || [ "$(cat "$dir/stamp")" != "$stamp" ]; then
+  mkdir -p "$dir/debs"
+  (cd "$dir/debs" && apt-get download -qq $arm64)
+  rm -rf "$dir/base" "$dir/kernel" "$dir/stamp"
+  mkdir -p "$dir/base" "$dir/kernel"
+  # virtio-net over PCI; virtio and virtio_ring are built into the kernel.
+  modules="net/core/failover drivers/net/net_failover
+    drivers/virtio/virtio_pci_legacy_dev drivers/virtio/virtio_pci_modern_dev
+    drivers/virtio/virtio_pci drivers/net/virtio_net"
+  for file in $uris; do
+    case "$file" in
+    linux-image-*) # only the kernel and the modules named above
+      dpkg-deb --fsys-tarfile "$dir/debs/$file" |
+        tar -x -C "$dir/kernel" --wildcards './boot/vmlinuz-*' \
+          $(for m in $modules; do printf '*/kernel/%s.ko ' "$m"; done) ;;
+    *) dpkg-deb -x "$dir/debs/$file" "$dir/base" ;;
+    esac
+  done
+  cp "$dir"/kernel/boot/vmlinuz-* "$dir/vmlinuz"
+
+  base=$dir/base
+  rm -rf "$base/usr/share/doc" "$base/usr/share/man" "$base/usr/share/locale" \
+    "$base/usr/share/lintian" "$base/etc/init.d" "$base/etc/lighttpd"
+  mkdir -p "$base/lib/modules"
+  for module in $modules; do
+    cp "$dir"/kernel/lib/modules/*/kernel/$module.ko "$base/lib/modules/"
+  done
+  mkdir -p "$base/bin" "$base/sbin" "$base/etc" "$base/proc" "$base/sys" \
+    "$base/dev" "$base/tmp" "$base/run"
+  cp "$here/arm64-image/init" "$base/init"
+  cp "$here/arm64-image/lighttpd.conf" "$base/etc/lighttpd.conf"
+  chmod 755 "$base/init"
+  printf 'root:x:0:0:root:/root:/bin/sh\nnobody:x:65534:65534:nobody:/nonexistent:/bin/false\n' \
+    >"$base/etc/passwd"
+  printf 'root:x:0:\nnogroup:x:65534:\n' >"$base/etc/group"
+  pack "$base" "$dir/base.cpio.gz"
+  printf '%s\n' "$stamp" >"$dir/stamp"
+fi
+
+# The endpoint's layer: the package as it installs, then the extra files.
+rm -rf "$dir/endpoint"
+mkdir -p "$dir/endpoint"
+dpkg-deb -x "$deb" "$dir/endpoint"
+[ -z "$layer" ] || cp -a "$layer/." "$dir/endpoint/"
+pack "$dir/endpoint" "$dir/endpoint.cpio.gz"
+# The kernel unpacks concatenated archives in turn; later files win.
+cat "$dir/base.cpio.gz" "$dir/endpoint.cpio.gz" >"$dir/initrd.gz"
+echo "image $dir: vmlinuz $(du -h "$dir/vmlinuz" | cut -f1)," \
+  "initrd.gz $(du -h "$dir/initrd.gz" | cut -f1)" \
+  "($(du -sh "$dir/base" | cut -f1) unpacked)"

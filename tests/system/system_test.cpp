@@ -1,0 +1,301 @@
+// SPDX-License-Identifier: MIT
+// The whole stack on 64-bit Arm Linux: Debian's arm64 kernel under
+// qemu-system-aarch64, the endpoint installed from its arm64 .deb, and arm64
+// web servers running it, tested from here through ports forwarded to
+// 127.0.0.1. One guest serves every test of the suite.
+#include "curl_client.h"
+#include "process.h"
+#include "reply_cases.h"
+#include "run_endpoint.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::string read_file(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void write_file(const fs::path &path, const std::string &content) {
+  std::ofstream(path, std::ios::binary) << content;
+}
+
+const char *kind_name(data_file kind) {
+  switch (kind) {
+  case data_file::missing:
+    return "missing";
+  case data_file::regular:
+    return "regular";
+  case data_file::directory:
+    return "directory";
+  case data_file::unreadable:
+    return "unreadable";
+  }
+  return "?";
+}
+
+const std::string serve_data = "[alpha]\n[beta gamma]\n[caf\xc3\xa9]\n";
+const std::string serve_body =
+    "{\"Status\": 0, \"Groups\": [\"alpha\", \"beta gamma\", "
+    "\"caf\xc3\xa9\"]}";
+
+// The guest's console marker lines ("@@ ...") and the ports its servers
+// answer on.
+class guest {
+public:
+  guest(const std::string &work) : work_(work) {}
+  ~guest() { stop(); }
+
+  // Builds the image and boots it; an empty result means it runs, anything
+  // else says why not. skip is set where qemu-system-aarch64 can't start.
+  std::string start(bool &skip) {
+    skip = false;
+    std::string cases = make_cases();
+    endpoint_run deb = run_endpoint(
+        {"cpack", "--config", CPACK_CONFIG, "-G", "DEB", "-B", work_ + "/deb"});
+    if (!deb.exited_zero())
+      return "cpack: " + deb.out + deb.err;
+    std::string package;
+    for (const auto &entry : fs::directory_iterator(work_ + "/deb"))
+      if (entry.path().extension() == ".deb")
+        package = entry.path();
+    auto started = std::chrono::steady_clock::now();
+    endpoint_run image =
+        run_endpoint({"sh", MAKE_IMAGE, IMAGE_DIR, package, cases});
+    if (!image.exited_zero())
+      return "image: " + image.out + image.err;
+    std::printf("%s", image.out.c_str());
+    image_seconds_ = seconds_since(started);
+
+    busybox_port_ = free_port();
+    lighttpd_port_ = free_port();
+    console_ = work_ + "/console.log";
+    std::string forward = "user,id=net0,restrict=on";
+    forward +=
+        ",hostfwd=tcp:127.0.0.1:" + std::to_string(busybox_port_) + "-:80";
+    forward +=
+        ",hostfwd=tcp:127.0.0.1:" + std::to_string(lighttpd_port_) + "-:8080";
+    started = std::chrono::steady_clock::now();
+    pid_ = spawn({"qemu-system-aarch64",
+                  "-M",
+                  "virt",
+                  "-cpu",
+                  "cortex-a57",
+                  "-smp",
+                  "4",
+                  "-m",
+                  "512",
+                  "-accel",
+                  "tcg,thread=multi",
+                  "-kernel",
+                  std::string(IMAGE_DIR) + "/vmlinuz",
+                  "-initrd",
+                  std::string(IMAGE_DIR) + "/initrd.gz",
+                  "-append",
+                  "console=ttyAMA0 panic=-1 quiet",
+                  "-display",
+                  "none",
+                  "-serial",
+                  "file:" + console_,
+                  "-monitor",
+                  "none",
+                  "-no-reboot",
+                  "-netdev",
+                  forward,
+                  "-device",
+                  "virtio-net-pci,netdev=net0,romfile="},
+                 work_ + "/qemu.log");
+    for (auto deadline = started + 300s;; std::this_thread::sleep_for(100ms)) {
+      std::string console = read_file(console_);
+      if (console.find("@@ READY") != std::string::npos) {
+        ready_seconds_ = seconds_since(started);
+        return "";
+      }
+      int status;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        // Nothing on the console at all: the emulator itself could not run.
+        skip = console.empty();
+        return "qemu-system-aarch64 exited: " + read_file(work_ + "/qemu.log") +
+               console;
+      }
+      if (std::chrono::steady_clock::now() > deadline)
+        return "no READY from the guest in 300 s: " + console;
+    }
+  }
+
+  // Stops the guest by its pid; its console stays in the image folder.
+  void stop() {
+    if (pid_ > 0)
+      stop_group(pid_);
+    pid_ = -1;
+    if (!console_.empty())
+      write_file(std::string(IMAGE_DIR) + "/last-console.log", console());
+  }
+
+  // The serial console's lines end in CR LF.
+  std::string console() const {
+    std::string text = read_file(console_);
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    return text;
+  }
+  std::string url(int port) const {
+    return "http://127.0.0.1:" + std::to_string(port) +
+           "/cgi-bin/getgroups.cgi";
+  }
+  int busybox_port() const { return busybox_port_; }
+  int lighttpd_port() const { return lighttpd_port_; }
+  double image_seconds() const { return image_seconds_; }
+  double ready_seconds() const { return ready_seconds_; }
+
+private:
+  static double seconds_since(std::chrono::steady_clock::time_point t) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t)
+        .count();
+  }
+
+  // /cases in the guest: each reply case's data file, kind and the exact
+  // response; serve.conf for the servers.
+  std::string make_cases() {
+    fs::path root = work_ + "/layer/cases";
+    for (const reply_case &c : reply_cases()) {
+      fs::path dir = root / c.name;
+      fs::create_directories(dir);
+      write_file(dir / "kind", kind_name(c.kind));
+      write_file(dir / "content", c.content);
+      write_file(dir / "expected", cgi_response(c.body));
+    }
+    write_file(root / "serve.conf", serve_data);
+    return work_ + "/layer";
+  }
+
+  std::string work_, console_;
+  pid_t pid_ = -1;
+  int busybox_port_ = 0, lighttpd_port_ = 0;
+  double image_seconds_ = 0, ready_seconds_ = 0;
+};
+
+class arm64_system : public testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    work_ = new scratch_dir;
+    guest_ = new guest(work_->path());
+    problem_ = guest_->start(skip_);
+    if (problem_.empty())
+      std::printf("image built in %.1f s; guest ready %.1f s after qemu "
+                  "started\n",
+                  guest_->image_seconds(), guest_->ready_seconds());
+  }
+  static void TearDownTestSuite() {
+    delete guest_; // stops the guest by its pid
+    delete work_;
+    guest_ = nullptr;
+    work_ = nullptr;
+  }
+  void SetUp() override {
+    if (skip_)
+      GTEST_SKIP() << "qemu-system-aarch64 can't start here: " << problem_;
+    ASSERT_EQ(problem_, "");
+  }
+
+  struct server {
+    const char *name;
+    int port;
+  };
+  std::vector<server> servers() const {
+    return {{"busybox_httpd", guest_->busybox_port()},
+            {"lighttpd", guest_->lighttpd_port()}};
+  }
+
+  static scratch_dir *work_;
+  static guest *guest_;
+  static std::string problem_;
+  static bool skip_;
+};
+
+scratch_dir *arm64_system::work_ = nullptr;
+guest *arm64_system::guest_ = nullptr;
+std::string arm64_system::problem_;
+bool arm64_system::skip_ = false;
+
+TEST_F(arm64_system, every_reply_case_is_exact_inside_the_guest) {
+  std::string console = guest_->console();
+  ASSERT_NE(console.find("@@ CASES DONE"), std::string::npos) << console;
+  for (const reply_case &c : reply_cases())
+    EXPECT_NE(console.find("@@ CASE " + std::string(c.name) + " PASS\n"),
+              std::string::npos)
+        << c.name << ":\n"
+        << console;
+  std::printf("%zu reply cases exact in the guest\n", reply_cases().size());
+}
+
+TEST_F(arm64_system, every_request_is_exact_through_the_arm64_servers) {
+  struct request {
+    const char *name;
+    std::vector<std::string> curl_args;
+    std::string query;
+    bool head;
+  };
+  const request requests[] = {
+      {"get", {}, "", false},
+      {"get_with_query", {}, "?file=/etc/passwd&x=%25s", false},
+      {"post_with_body", {"--data-binary", "name=value"}, "", false},
+      {"head", {"-I"}, "", true},
+  };
+  for (const server &s : servers()) {
+    for (const request &r : requests) {
+      SCOPED_TRACE(std::string(s.name) + " " + r.name);
+      http_response response =
+          fetch(guest_->url(s.port) + r.query, r.curl_args);
+      ASSERT_EQ(response.status_line.substr(0, 12), "HTTP/1.1 200")
+          << response.raw << guest_->console();
+      EXPECT_EQ(response.content_type, "application/json");
+      EXPECT_EQ(response.content_length, std::to_string(serve_body.size()));
+      EXPECT_EQ(response.body, r.head ? "" : serve_body);
+    }
+  }
+}
+
+TEST_F(arm64_system, load_of_500_requests_16_at_a_time) {
+  const int count = 500, parallel = 16;
+  for (const server &s : servers()) {
+    SCOPED_TRACE(s.name);
+    std::string folder = work_->path() + "/load_" + s.name;
+    fs::create_directories(folder);
+    int curl_exit = -1;
+    auto started = std::chrono::steady_clock::now();
+    std::vector<http_response> responses =
+        fetch_many(guest_->url(s.port), count, parallel, folder, &curl_exit);
+    double seconds = std::chrono::duration<double>(
+                         std::chrono::steady_clock::now() - started)
+                         .count();
+    int failed = 0;
+    for (const http_response &r : responses) {
+      bool ok = r.status_line.substr(0, 12) == "HTTP/1.1 200" &&
+                r.body == serve_body && r.length_exact();
+      if (!ok && failed++ < 3)
+        ADD_FAILURE() << "bad response: " << r.raw;
+    }
+    EXPECT_EQ(curl_exit, 0);
+    EXPECT_EQ(failed, 0);
+    std::printf("%s: %d requests, %d at a time, %d failed, %.1f s, %.1f "
+                "requests/s\n",
+                s.name, count, parallel, failed, seconds, count / seconds);
+  }
+}
+
+} // namespace
