@@ -61,9 +61,16 @@ bool keeps_content_length(server_kind kind) {
   return kind != server_kind::apache;
 }
 
-bool refuses_large_bodies(server_kind kind) {
-  return kind == server_kind::nginx_fcgiwrap || kind == server_kind::apache ||
-         kind == server_kind::apache_trusting_length;
+long request_body_limit(server_kind kind) {
+  switch (kind) {
+  case server_kind::nginx_fcgiwrap:
+    return 16 * 1024;
+  case server_kind::apache:
+  case server_kind::apache_trusting_length:
+    return 0;
+  default:
+    return -1;
+  }
 }
 
 web_server::web_server(server_kind kind, const std::string &site,
@@ -209,7 +216,8 @@ void web_server::start_apache(const std::string &site, bool trust_length) {
   std::string run = work_ + "/run";
   mkdir(run.c_str(), 0755);
   std::string modules;
-  for (const char *module : {"mpm_event", "authz_core", "alias", "cgid", "env"})
+  for (const char *module :
+       {"mpm_event", "authz_core", "alias", "cgid", "env", "rewrite"})
     modules += std::string("LoadModule ") + module + "_module modules/mod_" +
                module + ".so\n";
   std::string user =
@@ -234,9 +242,12 @@ void web_server::start_apache(const std::string &site, bool trust_length) {
                  site + "/cgi-bin/\n<Directory " + site +
                  "/cgi-bin>\n"
                  "  Require all granted\n"
-                 // Like fcgiwrap, mod_cgid fails a request whose body the
-                 // program leaves unread once it outgrows a pipe.
-                 "  LimitRequestBody 16384\n" +
+                 // mod_cgid loses the reply at random when the program
+                 // leaves a body unread: refuse bodies (see deploy.md).
+                 "  RewriteEngine On\n"
+                 "  RewriteCond %{HTTP:Content-Length} ^0*[1-9] [OR]\n"
+                 "  RewriteCond %{HTTP:Transfer-Encoding} .\n"
+                 "  RewriteRule ^ - [R=413,L]\n" +
                  (trust_length ? "  SetEnv ap_trust_cgilike_cl 1\n" : "") +
                  "</Directory>\n");
   groups_.push_back(spawn({"/usr/sbin/apache2", "-DFOREGROUND", "-f", conf},

@@ -23,10 +23,13 @@ const char *server_name(server_kind kind);
 // counts over HTTP/1.0, and none for HEAD.
 bool keeps_content_length(server_kind kind);
 
-// Whether the server is set to refuse request bodies over 16 KB with 413:
-// nginx with fcgiwrap and Apache fail a request whose body the program
-// leaves unread once it outgrows a pipe, and the endpoint reads none.
-bool refuses_large_bodies(server_kind kind);
+// The largest request body the server is set to accept, in bytes, or -1 for
+// no limit; larger ones it refuses with 413. The endpoint reads no body, and
+// some servers fail a request whose body the program leaves unread:
+// fcgiwrap once the body outgrows a pipe (so nginx takes 16 KB at most), and
+// Apache's mod_cgid at random, as the program's exit resets the socket that
+// carried the body (so Apache takes none).
+long request_body_limit(server_kind kind);
 
 class web_server {
 public:

@@ -76,17 +76,28 @@ struct request_case {
   std::vector<std::string> curl_args;
   std::string query;
   bool head;
+  size_t body_size;
 };
 
+const std::string post_body = "name=value&file=other.conf";
+
 const request_case requests[] = {
-    {"get", {}, "", false},
-    {"get_with_query", {}, "?file=/etc/passwd&x=%25s", false},
+    {"get", {}, "", false, 0},
+    {"get_with_query", {}, "?file=/etc/passwd&x=%25s", false, 0},
+    {"post_without_body", {"--data-binary", ""}, "", false, 0},
     {"post_with_body",
-     {"--data-binary", "name=value&file=other.conf"},
+     {"--data-binary", post_body},
      "",
-     false},
-    {"head", {"-I"}, "", true},
+     false,
+     post_body.size()},
+    {"head", {"-I"}, "", true, 0},
 };
+
+// Whether the server is set to refuse a body of this size.
+bool refused(server_kind kind, size_t body_size) {
+  long limit = request_body_limit(kind);
+  return body_size > 0 && limit >= 0 && body_size > static_cast<size_t>(limit);
+}
 
 TEST_P(e2e, every_method_gets_the_same_exact_reply) {
   for (const request_case &request : requests) {
@@ -94,6 +105,11 @@ TEST_P(e2e, every_method_gets_the_same_exact_reply) {
     std::string error;
     http_response response =
         fetch(url() + request.query, request.curl_args, &error);
+    if (refused(GetParam(), request.body_size)) {
+      EXPECT_EQ(response.status_line.substr(0, 12), "HTTP/1.1 413")
+          << response.raw;
+      continue;
+    }
     ASSERT_EQ(response.status_line.substr(0, 12), "HTTP/1.1 200")
         << response.raw << error << server_->log();
     EXPECT_EQ(response.content_type, "application/json");
@@ -145,10 +161,11 @@ TEST_P(e2e, framing_over_http_1_1_and_1_0) {
 // and mod_cgid can't cope with that, so nginx and Apache are set to refuse
 // such bodies themselves.
 TEST_P(e2e, large_unread_request_body) {
+  const size_t size = 256 * 1024;
   std::string body_file = site_.work() + "/large_body";
-  write_file(body_file, std::string(256 * 1024, 'x'));
+  write_file(body_file, std::string(size, 'x'));
   http_response response = fetch(url(), {"--data-binary", "@" + body_file});
-  if (refuses_large_bodies(GetParam())) {
+  if (refused(GetParam(), size)) {
     EXPECT_EQ(response.status_line.substr(0, 12), "HTTP/1.1 413")
         << response.raw;
     return;
