@@ -11,15 +11,7 @@ set -eu
 build=$1 source=$2 arch=$3 version=$4 libs=$5
 shift 5
 
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
-
-# The package's timestamps: the last commit's time, unless set.
-if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
-  SOURCE_DATE_EPOCH=$(git -C "$source" log -1 --format=%ct 2>/dev/null || echo 0)
-fi
-export SOURCE_DATE_EPOCH
+. "$(dirname "$0")/common.sh"
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/out" >/dev/null
 deb="$scratch/out/getgroups_${version}_${arch}.deb"
 [ -f "$deb" ] || fail "no package $deb"

@@ -7,14 +7,7 @@
 set -eu
 source=$1
 shift
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
-
-if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
-  SOURCE_DATE_EPOCH=$(git -C "$source" log -1 --format=%ct 2>/dev/null || echo 0)
-fi
-export SOURCE_DATE_EPOCH
+. "$(dirname "$0")/common.sh"
 
 # build_deb TREE: a copy of the sources as they stand (committed or not),
 # built in TREE/build; prints the path of its .deb.

@@ -1,0 +1,12 @@
+# SPDX-License-Identifier: MIT
+# Sourced by the package tests after they set $source: a scratch folder
+# removed on exit, fail(), and SOURCE_DATE_EPOCH for the package's
+# timestamps, the last commit's time unless the caller set it.
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+  SOURCE_DATE_EPOCH=$(git -C "$source" log -1 --format=%ct 2>/dev/null || echo 0)
+fi
+export SOURCE_DATE_EPOCH
