@@ -4,4 +4,5 @@ include(GNUInstallDirs)
 # server looks elsewhere give an absolute folder, e.g. /www/cgi-bin.
 set(GETGROUPS_CGI_DIR lib/cgi-bin CACHE STRING
   "Where the endpoint is installed: relative to the prefix, or absolute")
-install(TARGETS getgroups RUNTIME DESTINATION ${GETGROUPS_CGI_DIR})
+install(TARGETS getgroups RUNTIME DESTINATION ${GETGROUPS_CGI_DIR}
+  COMPONENT endpoint)

@@ -1,7 +1,8 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # Staged installs, as a firmware image is put together: DESTDIR with prefix
-# /usr gives usr/lib/cgi-bin/getgroups.cgi; a build configured with an
+# /usr gives usr/lib/cgi-bin/getgroups.cgi (with the documentation, unless
+# only the endpoint component is installed); a build configured with an
 # absolute GETGROUPS_CGI_DIR puts it there under DESTDIR instead.
 # Usage: staged_install_test.sh SOURCE_DIR BUILD_DIR [CMAKE_ARGS...]
 set -eu
@@ -20,6 +21,13 @@ check_staged() { # STAGE_DIR RELATIVE_PATH: the endpoint there and only there
 
 DESTDIR="$scratch/default" cmake --install "$build" --prefix /usr >/dev/null
 check_staged "$scratch/default" usr/lib/cgi-bin/getgroups.cgi
+
+# An image without documentation stages the endpoint alone.
+DESTDIR="$scratch/bare" cmake --install "$build" --prefix /usr \
+  --component endpoint >/dev/null
+files=$(cd "$scratch/bare" && find . -type f)
+[ "$files" = ./usr/lib/cgi-bin/getgroups.cgi ] || fail "component endpoint: $files"
+echo "ok: --component endpoint stages the endpoint alone"
 
 cmake -S "$source" -B "$scratch/build" -G Ninja -DGETGROUPS_BUILD_TESTS=OFF \
   -DGETGROUPS_BUILD_BENCH=OFF -DGETGROUPS_CGI_DIR=/www/cgi-bin "$@" >/dev/null
