@@ -16,7 +16,7 @@ TEST_P(reply_bytes, exact_response_and_exit_zero) {
   scratch_dir dir;
   endpoint_options options;
   std::vector<std::string> command = target_command(TEST_ENDPOINT);
-  prepare(c, dir, options, command);
+  prepare(c, dir, options);
 
   endpoint_run run = run_endpoint(command, options);
 

@@ -17,7 +17,7 @@ TEST(contract, every_reply_meets_the_openapi_schema) {
     scratch_dir dir;
     endpoint_options options;
     std::vector<std::string> command = target_command(TEST_ENDPOINT);
-    prepare(c, dir, options, command);
+    prepare(c, dir, options);
     endpoint_run run = run_endpoint(command, options);
     ASSERT_TRUE(run.exited_zero()) << c.name << ": " << run.describe();
     size_t end = run.out.find("\r\n\r\n");

@@ -30,7 +30,7 @@ TEST_P(memcheck, clean_reply) {
   scratch_dir dir;
   endpoint_options options;
   std::vector<std::string> command = under_memcheck(TEST_ENDPOINT);
-  prepare(GetParam(), dir, options, command);
+  prepare(GetParam(), dir, options);
   endpoint_run run = run_endpoint(command, options);
   EXPECT_TRUE(run.exited_zero()) << run.describe();
   EXPECT_EQ(run.out, cgi_response(GetParam().body));

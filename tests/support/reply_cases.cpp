@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "reply_cases.h"
 
-#include <filesystem>
+#include <linux/capability.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -93,15 +94,20 @@ const std::vector<reply_case> &reply_cases() {
 
 namespace {
 
-void become_nobody() {
-  if (setgid(65534) != 0 || setuid(65534) != 0)
+// Root reads any file. Without the two capabilities that let it, in the
+// bounding set that the exec takes them from, a mode-000 file is closed to
+// the endpoint, which still runs as root and so still reaches the build
+// folder and the emulator's sysroot, however private they are.
+void without_file_access_override() {
+  if (prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0) != 0 ||
+      prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0) != 0)
     _exit(77);
 }
 
 } // namespace
 
 void prepare(const reply_case &c, const scratch_dir &dir,
-             endpoint_options &options, std::vector<std::string> &command) {
+             endpoint_options &options) {
   options.working_dir = dir.path();
   switch (c.kind) {
   case data_file::missing:
@@ -115,13 +121,8 @@ void prepare(const reply_case &c, const scratch_dir &dir,
   case data_file::unreadable:
     dir.write("data.conf", c.content);
     chmod(dir.file("data.conf").c_str(), 0);
-    if (geteuid() == 0) { // root reads any file
-      options.child_setup = become_nobody;
-      // The build folder may be closed to other users (a checkout in a
-      // private home): run a copy from the case's folder, which is open.
-      std::filesystem::copy_file(command.back(), dir.file("getgroups.cgi"));
-      command.back() = dir.file("getgroups.cgi");
-    }
+    if (geteuid() == 0)
+      options.child_setup = without_file_access_override;
     break;
   }
 }

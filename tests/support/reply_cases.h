@@ -38,10 +38,9 @@ endpoint_run run_with_failing_output(const std::vector<std::string> &command,
                                      output_sink sink);
 
 // Makes the case's data file as "data.conf" in dir and sets the options to
-// run the endpoint there (as another user where root would read anything).
-// command runs the endpoint, its executable last; a case may point that at a
-// copy.
+// run the endpoint there (as root, without the capabilities that would let
+// it read an unreadable file).
 void prepare(const reply_case &c, const scratch_dir &dir,
-             endpoint_options &options, std::vector<std::string> &command);
+             endpoint_options &options);
 
 #endif
