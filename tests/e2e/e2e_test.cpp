@@ -242,7 +242,8 @@ bool well_formed(const http_response &r, server_kind kind) {
 }
 
 // Sends the load while the data file changes between two versions.
-load_run run_load(const site &s, const std::string &url, bool in_place) {
+load_run run_load(const site &s, const std::string &url, bool in_place,
+                  server_kind kind) {
   const std::string a = "[alpha]\n[beta]\n", b = twenty_groups_file();
   load_run run;
   run.body_a = reply_of(a);
@@ -252,14 +253,14 @@ load_run run_load(const site &s, const std::string &url, bool in_place) {
   fs::create_directories(folder);
 
   file_churn churn(s, in_place, a, b);
-  run.responses =
-      fetch_many(url, load_requests, load_parallel, folder, &run.curl_exit);
+  run.responses = fetch_many(url, load_requests, load_parallel, folder,
+                             &run.curl_exit, kind == server_kind::busybox);
   run.changes = churn.stop();
   return run;
 }
 
 TEST_P(e2e, load_while_the_file_is_replaced) {
-  load_run run = run_load(site_, url(), false);
+  load_run run = run_load(site_, url(), false, GetParam());
 
   int failed = 0, seen_a = 0, seen_b = 0;
   for (const http_response &r : run.responses) {
@@ -278,7 +279,7 @@ TEST_P(e2e, load_while_the_file_is_replaced) {
 }
 
 TEST_P(e2e, load_while_the_file_is_rewritten_in_place) {
-  load_run run = run_load(site_, url(), true);
+  load_run run = run_load(site_, url(), true, GetParam());
 
   int failed = 0, partial = 0;
   for (const http_response &r : run.responses) {

@@ -81,17 +81,19 @@ http_response fetch(const std::string &url,
 
 std::vector<http_response> fetch_many(const std::string &url, int count,
                                       int parallel, const std::string &folder,
-                                      int *curl_exit) {
-  // A fresh connection for each request. busybox httpd closes every one
-  // after its reply without saying so, and curl then sometimes sends the
-  // next request on a connection the server has already let go (seen as a
-  // reset, or a 408 from the server after 60 s).
+                                      int *curl_exit, bool fresh_connections) {
   // One URL glob: curl numbers the transfers and names each output after it.
   std::string glob = url + "?request=[1-" + std::to_string(count) + "]";
-  endpoint_run run = run_endpoint(curl_command(
-      {"--parallel", "--parallel-max", std::to_string(parallel), "-H",
-       "Connection: close", "-i", "-o", folder + "/response_#1", glob},
-      30 + count));
+  std::vector<std::string> args = {"--parallel",
+                                   "--parallel-max",
+                                   std::to_string(parallel),
+                                   "-i",
+                                   "-o",
+                                   folder + "/response_#1",
+                                   glob};
+  if (fresh_connections)
+    args.insert(args.begin(), {"-H", "Connection: close"});
+  endpoint_run run = run_endpoint(curl_command(args, 30 + count));
   if (curl_exit != nullptr)
     *curl_exit = exit_code(run);
   std::vector<http_response> responses;

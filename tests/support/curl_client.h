@@ -30,9 +30,14 @@ http_response fetch(const std::string &url,
 
 // count GET requests, parallel at once, in one curl process; every
 // transfer's response is kept in folder. Returns them in request order.
+// fresh_connections: a new connection for each request. busybox httpd closes
+// every one after its reply without saying so, and curl then sometimes sends
+// the next request on a connection the server has let go (a reset, or a 408
+// from the server after 60 s).
 std::vector<http_response> fetch_many(const std::string &url, int count,
                                       int parallel, const std::string &folder,
-                                      int *curl_exit = nullptr);
+                                      int *curl_exit = nullptr,
+                                      bool fresh_connections = false);
 
 // Runs curl with the given arguments; returns its exit status.
 int run_curl(const std::vector<std::string> &args);

@@ -215,10 +215,11 @@ protected:
   struct server {
     const char *name;
     int port;
+    bool fresh_connections; // see fetch_many
   };
   std::vector<server> servers() const {
-    return {{"busybox_httpd", guest_->busybox_port()},
-            {"lighttpd", guest_->lighttpd_port()}};
+    return {{"busybox_httpd", guest_->busybox_port(), true},
+            {"lighttpd", guest_->lighttpd_port(), false}};
   }
 
   static scratch_dir *work_;
@@ -279,7 +280,8 @@ TEST_F(arm64_system, load_of_500_requests_16_at_a_time) {
     int curl_exit = -1;
     auto started = std::chrono::steady_clock::now();
     std::vector<http_response> responses =
-        fetch_many(guest_->url(s.port), count, parallel, folder, &curl_exit);
+        fetch_many(guest_->url(s.port), count, parallel, folder, &curl_exit,
+                   s.fresh_connections);
     double seconds = std::chrono::duration<double>(
                          std::chrono::steady_clock::now() - started)
                          .count();
