@@ -228,6 +228,13 @@ private:
 constexpr int load_requests = 2000;
 constexpr int load_parallel = 16;
 
+// busybox httpd listens with a backlog of 9 and can't be told otherwise; on
+// a busy machine, more connections at once than that now and then get one
+// reset (curl exit 55). Its loads stay within the backlog.
+int load_parallel_for(server_kind kind) {
+  return kind == server_kind::busybox ? 8 : load_parallel;
+}
+
 struct load_run {
   std::string body_a, body_b; // the replies to the two versions
   std::vector<http_response> responses;
@@ -253,8 +260,9 @@ load_run run_load(const site &s, const std::string &url, bool in_place,
   fs::create_directories(folder);
 
   file_churn churn(s, in_place, a, b);
-  run.responses = fetch_many(url, load_requests, load_parallel, folder,
-                             &run.curl_exit, kind == server_kind::busybox);
+  run.responses =
+      fetch_many(url, load_requests, load_parallel_for(kind), folder,
+                 &run.curl_exit, kind == server_kind::busybox);
   run.changes = churn.stop();
   return run;
 }
