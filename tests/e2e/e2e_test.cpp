@@ -29,6 +29,14 @@ namespace fs = std::filesystem;
 
 const std::string endpoint_path = "/cgi-bin/getgroups.cgi";
 
+// A data file whose reply (about 1.2 MB) is far more than a pipe holds.
+std::string fifty_thousand_groups() {
+  std::string text;
+  for (int i = 0; i < 50000; ++i)
+    text += "[group number " + std::to_string(i) + "]\n";
+  return text;
+}
+
 std::string reply_of(const std::string &data) {
   scratch_dir dir;
   dir.write("data.conf", data);
@@ -128,9 +136,7 @@ TEST_P(e2e, every_method_gets_the_same_exact_reply) {
 // over HTTP/1.1 and ends the connection over HTTP/1.0, which has no chunks;
 // a reply of over a megabyte never arrives at once.
 TEST_P(e2e, framing_over_http_1_1_and_1_0) {
-  std::string big;
-  for (int i = 0; i < 50000; ++i)
-    big += "[group number " + std::to_string(i) + "]\n";
+  const std::string big = fifty_thousand_groups();
   const std::string big_body = reply_of(big);
 
   for (bool large : {false, true}) {
@@ -310,9 +316,7 @@ TEST_P(e2e, load_while_the_file_is_rewritten_in_place) {
 // The client reads the headers, finds the body too large and hangs up, so the
 // endpoint's writes meet a closed pipe.
 TEST_P(e2e, client_that_hangs_up_leaves_the_server_healthy) {
-  std::string big;
-  for (int i = 0; i < 50000; ++i)
-    big += "[group number " + std::to_string(i) + "]\n";
+  const std::string big = fifty_thousand_groups();
   site_.write_data(big);
   std::string statuses = site_.record_exit_statuses();
 

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "site.h"
 
-#include <fstream>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -20,12 +19,6 @@ const fs::perms executable = fs::perms::owner_all | fs::perms::group_read |
                              fs::perms::others_exec;
 
 } // namespace
-
-void write_file(const std::string &path, const std::string &content,
-                fs::perms perms) {
-  std::ofstream(path, std::ios::binary) << content;
-  fs::permissions(path, perms);
-}
 
 site::site() {
   fs::create_directories(cgi_bin());

@@ -10,14 +10,6 @@
 #include <filesystem>
 #include <string>
 
-// Writes a file; readable by everyone unless perms say otherwise.
-void write_file(
-    const std::string &path, const std::string &content,
-    std::filesystem::perms perms = std::filesystem::perms::owner_read |
-                                   std::filesystem::perms::owner_write |
-                                   std::filesystem::perms::group_read |
-                                   std::filesystem::perms::others_read);
-
 // The endpoint is copied into cgi-bin/, so a server that drops to another
 // user needs nothing of the build tree; where it is built for another
 // machine, cgi-bin/getgroups.cgi is a script that runs the copy under the

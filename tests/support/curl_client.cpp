@@ -3,19 +3,11 @@
 
 #include "run_endpoint.h"
 
-#include <fstream>
 #include <sstream>
 #include <strings.h>
 #include <sys/wait.h>
 
 namespace {
-
-std::string read_file(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 int exit_code(const endpoint_run &run) {
   return WIFEXITED(run.wait_status) ? WEXITSTATUS(run.wait_status) : -1;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <poll.h>
 #include <sstream>
 #include <stdexcept>
@@ -192,6 +193,19 @@ endpoint_run run_endpoint(std::vector<std::string> argv,
 std::string cgi_response(const std::string &body) {
   return "Content-Type: application/json\r\nContent-Length: " +
          std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+std::string read_file(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void write_file(const std::string &path, const std::string &content,
+                std::filesystem::perms perms) {
+  std::ofstream(path, std::ios::binary) << content;
+  std::filesystem::permissions(path, perms);
 }
 
 scratch_dir::scratch_dir() {

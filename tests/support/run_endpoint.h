@@ -4,6 +4,7 @@
 #ifndef TESTS_RUN_ENDPOINT_H
 #define TESTS_RUN_ENDPOINT_H
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -45,6 +46,17 @@ endpoint_run run_endpoint(std::vector<std::string> argv,
 
 // "Content-Type: application/json" CR LF "Content-Length: N" CR LF CR LF body
 std::string cgi_response(const std::string &body);
+
+// A whole file's bytes; empty if it can't be read.
+std::string read_file(const std::string &path);
+
+// Writes a file; readable by everyone unless perms say otherwise.
+void write_file(
+    const std::string &path, const std::string &content,
+    std::filesystem::perms perms = std::filesystem::perms::owner_read |
+                                   std::filesystem::perms::owner_write |
+                                   std::filesystem::perms::group_read |
+                                   std::filesystem::perms::others_read);
 
 // A fresh folder of its own for a test case, removed by the destructor.
 class scratch_dir {
