@@ -234,17 +234,11 @@ private:
 constexpr int load_requests = 2000;
 constexpr int load_parallel = 16;
 
-// busybox httpd listens with a backlog of 9 and can't be told otherwise; on
-// a busy machine, more connections at once than that now and then get one
-// reset (curl exit 55). Its loads stay within the backlog.
-int load_parallel_for(server_kind kind) {
-  return kind == server_kind::busybox ? 8 : load_parallel;
-}
-
 struct load_run {
   std::string body_a, body_b; // the replies to the two versions
   std::vector<http_response> responses;
   int curl_exit = -1;
+  std::string curl_error;
   unsigned long changes = 0;
 };
 
@@ -267,8 +261,8 @@ load_run run_load(const site &s, const std::string &url, bool in_place,
 
   file_churn churn(s, in_place, a, b);
   run.responses =
-      fetch_many(url, load_requests, load_parallel_for(kind), folder,
-                 &run.curl_exit, kind == server_kind::busybox);
+      fetch_many(url, load_requests, load_parallel, folder, &run.curl_exit,
+                 kind == server_kind::busybox, &run.curl_error);
   run.changes = churn.stop();
   return run;
 }
@@ -285,7 +279,7 @@ TEST_P(e2e, load_while_the_file_is_replaced) {
     seen_a += r.body == run.body_a;
     seen_b += r.body == run.body_b;
   }
-  EXPECT_EQ(run.curl_exit, 0);
+  EXPECT_EQ(run.curl_exit, 0) << run.curl_error;
   EXPECT_EQ(failed, 0);
   std::printf("%d requests, %d failed, %d of one version, %d of the other, "
               "%lu renames\n",
@@ -307,7 +301,7 @@ TEST_P(e2e, load_while_the_file_is_rewritten_in_place) {
       ADD_FAILURE() << "bad response: " << r.raw;
     partial += r.body != run.body_a && r.body != run.body_b;
   }
-  EXPECT_EQ(run.curl_exit, 0);
+  EXPECT_EQ(run.curl_exit, 0) << run.curl_error;
   EXPECT_EQ(failed, 0);
   std::printf("%d requests, %d failed, %d saw a partial file, %lu rewrites\n",
               load_requests, failed, partial, run.changes);

@@ -13,8 +13,7 @@ int exit_code(const endpoint_run &run) {
   return WIFEXITED(run.wait_status) ? WEXITSTATUS(run.wait_status) : -1;
 }
 
-// max_seconds bounds each transfer. In a parallel run curl starts every
-// transfer's clock at once, queued or not, so the bound grows with the count.
+// max_seconds bounds each transfer.
 std::vector<std::string> curl_command(const std::vector<std::string> &args,
                                       int max_seconds = 30) {
   std::vector<std::string> argv = {"/usr/bin/curl", "-s", "-S", "--max-time",
@@ -73,21 +72,36 @@ http_response fetch(const std::string &url,
 
 std::vector<http_response> fetch_many(const std::string &url, int count,
                                       int parallel, const std::string &folder,
-                                      int *curl_exit, bool fresh_connections) {
-  // One URL glob: curl numbers the transfers and names each output after it.
-  std::string glob = url + "?request=[1-" + std::to_string(count) + "]";
-  std::vector<std::string> args = {"--parallel",
-                                   "--parallel-max",
-                                   std::to_string(parallel),
-                                   "-i",
-                                   "-o",
-                                   folder + "/response_#1",
-                                   glob};
-  if (fresh_connections)
-    args.insert(args.begin(), {"-H", "Connection: close"});
-  endpoint_run run = run_endpoint(curl_command(args, 30 + count));
+                                      int *curl_exit, bool fresh_connections,
+                                      std::string *curl_error) {
+  endpoint_run run;
+  if (fresh_connections) {
+    // One curl per request, so no connection outlives its request.
+    std::string numbers;
+    for (int i = 1; i <= count; ++i)
+      numbers += std::to_string(i) + "\n";
+    std::string list = folder + "/requests";
+    write_file(list, numbers);
+    std::vector<std::string> argv = {
+        "/usr/bin/xargs", "-a", list, "-P", std::to_string(parallel), "-I{}"};
+    for (const std::string &arg : curl_command(
+             {"-i", "-o", folder + "/response_{}", url + "?request={}"}))
+      argv.push_back(arg);
+    run = run_endpoint(argv);
+  } else {
+    // One URL glob: curl numbers the transfers and names each output after
+    // it. In a parallel run curl starts every transfer's clock at once,
+    // queued or not, so the bound grows with the count.
+    std::string glob = url + "?request=[1-" + std::to_string(count) + "]";
+    run = run_endpoint(
+        curl_command({"--parallel", "--parallel-max", std::to_string(parallel),
+                      "-i", "-o", folder + "/response_#1", glob},
+                     30 + count));
+  }
   if (curl_exit != nullptr)
     *curl_exit = exit_code(run);
+  if (curl_error != nullptr)
+    *curl_error = run.err;
   std::vector<http_response> responses;
   for (int i = 1; i <= count; ++i)
     responses.push_back(

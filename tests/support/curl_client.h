@@ -29,15 +29,18 @@ http_response fetch(const std::string &url,
                     std::string *error = nullptr);
 
 // count GET requests, parallel at once, in one curl process; every
-// transfer's response is kept in folder. Returns them in request order.
-// fresh_connections: a new connection for each request. busybox httpd closes
-// every one after its reply without saying so, and curl then sometimes sends
-// the next request on a connection the server has let go (a reset, or a 408
-// from the server after 60 s).
+// transfer's response is kept in folder. Returns them in request order;
+// curl_error gets what curl said about failed transfers.
+// fresh_connections: one curl process, and so one connection, for each
+// request. busybox httpd closes every connection after its reply without
+// saying so; curl keeps such a connection for the next request, which then
+// meets a reset, and its retry may take another dead one from its pool
+// ("Connection died, tried 5 times before giving up", exit 55).
 std::vector<http_response> fetch_many(const std::string &url, int count,
                                       int parallel, const std::string &folder,
                                       int *curl_exit = nullptr,
-                                      bool fresh_connections = false);
+                                      bool fresh_connections = false,
+                                      std::string *curl_error = nullptr);
 
 // Runs curl with the given arguments; returns its exit status.
 int run_curl(const std::vector<std::string> &args);

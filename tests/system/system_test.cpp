@@ -205,8 +205,11 @@ protected:
     bool fresh_connections; // see fetch_many
     int parallel;           // the load's connections at once
   };
-  // busybox httpd listens with a backlog of 9: with 16 connections at once
-  // it now and then takes one whose request it never sees (408 after 60 s).
+  // busybox httpd listens with a backlog of 9. Through qemu's user-mode
+  // network, which accepts each connection on the host before the guest has
+  // room for it, 16 at a time lose a request now and then: curl waits for a
+  // reply that never comes (busybox answers 408 after 60 s). On the host's
+  // own network stack the e2e loads run 16 at a time without a loss.
   std::vector<server> servers() const {
     return {{"busybox_httpd", guest_->busybox_port(), true, 8},
             {"lighttpd", guest_->lighttpd_port(), false, 16}};
@@ -269,10 +272,11 @@ TEST_F(arm64_system, load_of_500_requests) {
     std::string folder = work_->path() + "/load_" + s.name;
     fs::create_directories(folder);
     int curl_exit = -1;
+    std::string curl_error;
     auto started = std::chrono::steady_clock::now();
     std::vector<http_response> responses =
         fetch_many(guest_->url(s.port), count, parallel, folder, &curl_exit,
-                   s.fresh_connections);
+                   s.fresh_connections, &curl_error);
     double seconds = std::chrono::duration<double>(
                          std::chrono::steady_clock::now() - started)
                          .count();
@@ -283,7 +287,7 @@ TEST_F(arm64_system, load_of_500_requests) {
       if (!ok && failed++ < 3)
         ADD_FAILURE() << "bad response: " << r.raw;
     }
-    EXPECT_EQ(curl_exit, 0);
+    EXPECT_EQ(curl_exit, 0) << curl_error;
     EXPECT_EQ(failed, 0);
     std::printf("%s: %d requests, %d at a time, %d failed, %.1f s, %.1f "
                 "requests/s\n",
