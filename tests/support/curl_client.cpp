@@ -13,11 +13,12 @@ int exit_code(const endpoint_run &run) {
   return WIFEXITED(run.wait_status) ? WEXITSTATUS(run.wait_status) : -1;
 }
 
-// max_seconds bounds each transfer.
+// max_seconds bounds each transfer. Errors only on stderr: -s leaves
+// --parallel's progress meter on.
 std::vector<std::string> curl_command(const std::vector<std::string> &args,
                                       int max_seconds = 30) {
-  std::vector<std::string> argv = {"/usr/bin/curl", "-s", "-S", "--max-time",
-                                   std::to_string(max_seconds)};
+  std::vector<std::string> argv = {"/usr/bin/curl", "--no-progress-meter",
+                                   "--max-time", std::to_string(max_seconds)};
   argv.insert(argv.end(), args.begin(), args.end());
   return argv;
 }
