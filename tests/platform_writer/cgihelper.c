@@ -31,11 +31,9 @@ static int write_formatted(const char *format, va_list args) {
   va_copy(again, args);
   int length = vsnprintf(small, sizeof small, format, args);
   int result = -1;
-  if (length < 0) {
-    result = -1;
-  } else if ((size_t)length < sizeof small) {
+  if (length >= 0 && (size_t)length < sizeof small) {
     result = write_all(small, (size_t)length);
-  } else {
+  } else if (length >= 0) {
     char *large = malloc((size_t)length + 1);
     if (large != NULL) {
       vsnprintf(large, (size_t)length + 1, format, again);
@@ -47,7 +45,7 @@ static int write_formatted(const char *format, va_list args) {
   return result;
 }
 
-static int write_line(const char *format, ...) {
+EXPORT int cgi_response_print(const char *format, ...) {
   va_list args;
   va_start(args, format);
   int result = write_formatted(format, args);
@@ -56,11 +54,11 @@ static int write_line(const char *format, ...) {
 }
 
 EXPORT int cgi_response_print_content_type(const char *media_type) {
-  return write_line("content-type: %s\n", media_type);
+  return cgi_response_print("content-type: %s\n", media_type);
 }
 
 EXPORT int cgi_response_print_content_length(size_t length) {
-  return write_line("content-length: %zu\n", length);
+  return cgi_response_print("content-length: %zu\n", length);
 }
 
 EXPORT int cgi_response_print_crlf(void) {
@@ -69,12 +67,4 @@ EXPORT int cgi_response_print_crlf(void) {
 
 EXPORT int cgi_response_vprint(const char *format, va_list args) {
   return write_formatted(format, args);
-}
-
-EXPORT int cgi_response_print(const char *format, ...) {
-  va_list args;
-  va_start(args, format);
-  int result = write_formatted(format, args);
-  va_end(args);
-  return result;
 }
