@@ -61,6 +61,10 @@ bool keeps_content_length(server_kind kind) {
   return kind != server_kind::apache;
 }
 
+bool closes_connections_unannounced(server_kind kind) {
+  return kind == server_kind::busybox;
+}
+
 long request_body_limit(server_kind kind) {
   switch (kind) {
   case server_kind::nginx_fcgiwrap:

@@ -23,6 +23,11 @@ const char *server_name(server_kind kind);
 // counts over HTTP/1.0, and none for HEAD.
 bool keeps_content_length(server_kind kind);
 
+// Whether the server closes every connection after its reply without
+// saying so (no "Connection: close"), so that a client which keeps
+// connections for reuse now and then sends a request on a dead one.
+bool closes_connections_unannounced(server_kind kind);
+
 // The largest request body the server is set to accept, in bytes, or -1 for
 // no limit; larger ones it refuses with 413. The endpoint reads no body, and
 // some servers fail a request whose body the program leaves unread:

@@ -262,7 +262,7 @@ load_run run_load(const site &s, const std::string &url, bool in_place,
   file_churn churn(s, in_place, a, b);
   run.responses =
       fetch_many(url, load_requests, load_parallel, folder, &run.curl_exit,
-                 kind == server_kind::busybox, &run.curl_error);
+                 closes_connections_unannounced(kind), &run.curl_error);
   run.changes = churn.stop();
   return run;
 }

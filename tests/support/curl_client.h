@@ -22,7 +22,7 @@ struct http_response {
 // Splits what `curl -i` wrote for one transfer.
 http_response parse_response(const std::string &raw);
 
-// One request: curl -s -S -i with extra arguments (method, data...) and url.
+// One request: curl -i with extra arguments (method, data...) and url.
 // An empty status line means curl got no response; error says why.
 http_response fetch(const std::string &url,
                     const std::vector<std::string> &curl_args = {},
@@ -32,10 +32,10 @@ http_response fetch(const std::string &url,
 // transfer's response is kept in folder. Returns them in request order;
 // curl_error gets what curl said about failed transfers.
 // fresh_connections: one curl process, and so one connection, for each
-// request. busybox httpd closes every connection after its reply without
-// saying so; curl keeps such a connection for the next request, which then
-// meets a reset, and its retry may take another dead one from its pool
-// ("Connection died, tried 5 times before giving up", exit 55).
+// request, for servers that close every connection after the reply without
+// saying so (busybox httpd). curl would keep such a connection for the next
+// request, which then meets a reset, and its retry may take another dead one
+// from its pool ("Connection died, tried 5 times before giving up", exit 55).
 std::vector<http_response> fetch_many(const std::string &url, int count,
                                       int parallel, const std::string &folder,
                                       int *curl_exit = nullptr,
