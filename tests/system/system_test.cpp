@@ -35,6 +35,11 @@ const char *kind_name(data_file kind) {
   return "?";
 }
 
+double seconds_since(std::chrono::steady_clock::time_point t) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t)
+      .count();
+}
+
 const std::string serve_data = "[alpha]\n[beta gamma]\n[caf\xc3\xa9]\n";
 const std::string serve_body =
     "{\"Status\": 0, \"Groups\": [\"alpha\", \"beta gamma\", "
@@ -150,11 +155,6 @@ public:
   double ready_seconds() const { return ready_seconds_; }
 
 private:
-  static double seconds_since(std::chrono::steady_clock::time_point t) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t)
-        .count();
-  }
-
   // /cases in the guest: each reply case's data file, kind and the exact
   // response; serve.conf for the servers.
   std::string make_cases() {
@@ -277,9 +277,7 @@ TEST_F(arm64_system, load_of_500_requests) {
     std::vector<http_response> responses =
         fetch_many(guest_->url(s.port), count, parallel, folder, &curl_exit,
                    s.fresh_connections, &curl_error);
-    double seconds = std::chrono::duration<double>(
-                         std::chrono::steady_clock::now() - started)
-                         .count();
+    double seconds = seconds_since(started);
     int failed = 0;
     for (const http_response &r : responses) {
       bool ok = r.status_line.substr(0, 12) == "HTTP/1.1 200" &&
