@@ -18,6 +18,7 @@ dir=$(mkdir -p "$1" && cd "$1" && pwd)
 deb=$(realpath "$2")
 layer=${3:+$(realpath "$3")}
 here="$(cd "$(dirname "$0")" && pwd)"
+. "$here/arm64-debs.sh"
 
 # pack FOLDER ARCHIVE: the folder as a gzipped newc cpio archive, owned by
 # root, as the kernel unpacks an initramfs.
@@ -36,20 +37,17 @@ kernel_package=$(apt-cache depends linux-image-arm64:arm64 |
 packages="$kernel_package busybox-static
   libc6 libglib2.0-0 libpcre2-8-0 libjansson4
   lighttpd libcrypt1 libnettle8 libxxhash0"
-arm64=$(for p in $packages; do printf '%s:arm64 ' "$p"; done)
-
-uris=$(apt-get download --print-uris $arm64 | awk '{print $2}' | sort)
-stamp=$(printf '%s\n' "$uris"; cat "$0" "$here"/arm64-image/* | sha256sum)
+# shellcheck disable=SC2086 # one word per package
+arm64_debs "$dir/debs" $packages
+stamp=$(printf '%s\n' "$debs"; cat "$0" "$here/arm64-debs.sh" "$here"/arm64-image/* | sha256sum)
 if ! [ -f "$dir/stamp" ] || [ "$(cat "$dir/stamp")" != "$stamp" ]; then
-  mkdir -p "$dir/debs"
-  (cd "$dir/debs" && apt-get download -qq $arm64)
   rm -rf "$dir/base" "$dir/kernel" "$dir/stamp"
   mkdir -p "$dir/base" "$dir/kernel"
   # virtio-net over PCI; virtio and virtio_ring are built into the kernel.
   modules="net/core/failover drivers/net/net_failover
     drivers/virtio/virtio_pci_legacy_dev drivers/virtio/virtio_pci_modern_dev
     drivers/virtio/virtio_pci drivers/net/virtio_net"
-  for file in $uris; do
+  for file in $debs; do
     case "$file" in
     linux-image-*) # only the kernel and the modules named above
       dpkg-deb --fsys-tarfile "$dir/debs/$file" |

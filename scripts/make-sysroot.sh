@@ -9,36 +9,25 @@
 # Needs the arm64 architecture in apt's lists (scripts/install-deps.sh).
 set -eu
 dir=$(mkdir -p "$1" && cd "$1" && pwd)
-script="$(cd "$(dirname "$0")" && pwd)/$(basename "$0")"
+here="$(cd "$(dirname "$0")" && pwd)"
+. "$here/arm64-debs.sh"
 
 packages="
   libc6 libc6-dev linux-libc-dev libgcc-s1 libgcc-12-dev
   libstdc++6 libstdc++-12-dev libglib2.0-0 libglib2.0-dev
   libpcre2-8-0 libpcre2-dev libjansson4 libjansson-dev libgtest-dev
 "
-arm64=$(for p in $packages; do printf '%s:arm64 ' "$p"; done)
-
-# One line per package file: what the stamp compares.
-uris=$(apt-get download --print-uris $arm64 | awk '{print $2}' | sort)
-stamp=$(printf '%s\n%s\n' "$uris" "$(sha256sum <"$script")")
+# shellcheck disable=SC2086 # one word per package
+arm64_debs "$dir/debs" $packages
+stamp=$(printf '%s\n%s\n' "$debs" "$(cat "$0" "$here/arm64-debs.sh" | sha256sum)")
 if [ -f "$dir/stamp" ] && [ "$(cat "$dir/stamp")" = "$stamp" ]; then
   echo "sysroot $dir/root is up to date"
   exit 0
 fi
 
-mkdir -p "$dir/debs"
-(
-  cd "$dir/debs"
-  missing=
-  for file in $uris; do
-    [ -f "$file" ] || missing=yes
-  done
-  [ -z "$missing" ] || apt-get download $arm64
-)
-
 rm -rf "$dir/root" "$dir/stamp"
 mkdir -p "$dir/root"
-for file in $uris; do
+for file in $debs; do
   dpkg-deb -x "$dir/debs/$file" "$dir/root"
 done
 
@@ -53,5 +42,5 @@ find "$dir/root" -type l | while read -r link; do
 done
 
 printf '%s\n' "$stamp" >"$dir/stamp"
-echo "sysroot $dir/root: $(echo "$uris" | wc -l) packages," \
+echo "sysroot $dir/root: $(echo "$debs" | wc -l) packages," \
   "$(du -sh "$dir/root" | cut -f1)"
