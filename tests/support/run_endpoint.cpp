@@ -204,7 +204,21 @@ std::string read_file(const std::string &path) {
 
 void write_file(const std::string &path, const std::string &content,
                 std::filesystem::perms perms) {
-  std::ofstream(path, std::ios::binary) << content;
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0)
+    fail("open " + path);
+  const char *p = content.data();
+  size_t left = content.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      close(fd);
+      fail("write " + path);
+    }
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  close(fd);
   std::filesystem::permissions(path, perms);
 }
 
@@ -224,18 +238,5 @@ scratch_dir::~scratch_dir() {
 
 void scratch_dir::write(const std::string &name,
                         const std::string &content) const {
-  std::string target = file(name);
-  int fd = open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0)
-    fail("open " + target);
-  const char *p = content.data();
-  size_t left = content.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0)
-      fail("write " + target);
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
-  close(fd);
+  write_file(file(name), content);
 }

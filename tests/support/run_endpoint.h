@@ -50,7 +50,8 @@ std::string cgi_response(const std::string &body);
 // A whole file's bytes; empty if it can't be read.
 std::string read_file(const std::string &path);
 
-// Writes a file; readable by everyone unless perms say otherwise.
+// Writes a file, readable by everyone unless perms say otherwise; throws if
+// it can't.
 void write_file(
     const std::string &path, const std::string &content,
     std::filesystem::perms perms = std::filesystem::perms::owner_read |
