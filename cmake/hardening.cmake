@@ -5,8 +5,6 @@
 # control-flow protection for the machine, and a read-only GOT bound at
 # start (relro, now). Executables are PIE by the compilers' default; the
 # static build stays a plain static executable.
-option(GETGROUPS_HARDEN "Build with the distribution's hardening flags" ON)
-
 add_library(getgroups_hardening INTERFACE)
 if(GETGROUPS_HARDEN)
   include(CheckCXXCompilerFlag)

@@ -2,9 +2,6 @@
 # Debian package: /usr/lib/cgi-bin/getgroups.cgi with its copyright,
 # changelog and sample data file, Depends from the shared libraries it links
 # (dpkg-shlibdeps). Timestamps come from SOURCE_DATE_EPOCH when it is set.
-set(GETGROUPS_MAINTAINER "The getgroups authors <getgroups@example.org>"
-  CACHE STRING "Maintainer field of the .deb")
-
 # The changelog's latest entry names the version being packaged.
 file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/changelog changelog_head LIMIT_COUNT 1)
 if(NOT changelog_head MATCHES "^getgroups \\(${PROJECT_VERSION}\\) ")

@@ -7,16 +7,16 @@
 # qemu-system-arm to boot a whole arm64 system, and the web
 # servers the end-to-end tests start, headless Chromium for the page, the
 # JSON Schema validator for the contract, and the package checkers (lintian,
-# hardening-check from devscripts). Runs as root, or through sudo.
+# hardening-check from devscripts). Does nothing when all of it is there
+# already, so a contributor who has the packages needs no root; otherwise it
+# runs apt-get as root, or through sudo.
 set -eu
-
-if [ "$(id -u)" -eq 0 ]; then as_root=; else as_root=sudo; fi
 
 host="
   build-essential cmake ninja-build pkg-config file dpkg-dev
   libglib2.0-dev libjansson-dev libgtest-dev valgrind
   clang libclang-rt-14-dev
-  lighttpd busybox nginx-light fcgiwrap apache2 curl
+  lighttpd busybox nginx-light fcgiwrap apache2 civetweb curl
   chromium fonts-dejavu-core python3-jsonschema python3-yaml
   wrk gnuplot-nox python3
   lintian devscripts
@@ -27,10 +27,25 @@ arm64="
   libglib2.0-dev:arm64 libjansson-dev:arm64 libgtest-dev:arm64
 "
 
-case " $(dpkg --print-foreign-architectures | tr '\n' ' ') " in
-*" arm64 "*) ;;
-*) $as_root dpkg --add-architecture arm64 ;;
-esac
+has_arm64() {
+  case " $(dpkg --print-foreign-architectures | tr '\n' ' ') " in
+  *" arm64 "*) return 0 ;;
+  esac
+  return 1
+}
+
+missing=""
+for package in $host $arm64; do
+  dpkg-query -W -f='${db:Status-Abbrev}' "$package" 2>/dev/null |
+    grep -q '^ii' || missing="$missing $package"
+done
+if [ -z "$missing" ] && has_arm64; then
+  exit 0
+fi
+echo "install-deps: installing$missing"
+
+if [ "$(id -u)" -eq 0 ]; then as_root=; else as_root=sudo; fi
+has_arm64 || $as_root dpkg --add-architecture arm64
 $as_root apt-get update -qq
 # Web server packages would start their service on installation: the tests
 # start their own, on 127.0.0.1. Where no policy says otherwise, forbid it.
@@ -39,5 +54,6 @@ if [ ! -e /usr/sbin/policy-rc.d ]; then
   $as_root chmod 755 /usr/sbin/policy-rc.d
   trap '$as_root rm -f /usr/sbin/policy-rc.d' EXIT
 fi
+# shellcheck disable=SC2086 # one word per package
 DEBIAN_FRONTEND=noninteractive $as_root apt-get install -y -qq \
-  --no-install-recommends $host $arm64 >/dev/null
+  --no-install-recommends $missing >/dev/null

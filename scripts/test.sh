@@ -1,65 +1,90 @@
-#!/bin/sh
+#!/bin/bash
 # SPDX-License-Identifier: MIT
-# Installs what is needed, then builds with warnings as errors and runs every
-# test: for this machine (build/, memcheck included), for 64-bit Arm under
-# qemu-user (build-arm64/), with clang's AddressSanitizer and
-# UndefinedBehaviorSanitizer (build-sanitize/, with a bounded fuzzer run),
-# linked statically (build-static/), and linked against a platform's own
-# libcgihelper: natively (build-system/) and for 64-bit Arm through a vendor
-# SDK style sysroot (build-sdk/).
-set -eu
+# Installs what is missing, then builds and tests the builds named, or all
+# of them, each through its CMake workflow preset (CMakePresets.json):
+#   host      this machine, memcheck and the web servers included (build/)
+#   arm64     64-bit Arm under qemu-user, and the whole arm64 system
+#   sanitize  clang's AddressSanitizer and UndefinedBehaviorSanitizer, fuzzer
+#   static    linked statically
+#   system    linked against a platform's own libcgihelper.so.1
+#   sdk       64-bit Arm through a vendor SDK style sysroot, same writer
+# A failed build doesn't stop the others; the summary at the end lists
+# each build's tests and time, and the exit status is non-zero if any
+# failed. Each build's whole output is in test-logs/BUILD.log.
+# Usage: scripts/test.sh [BUILD...]
+[ -n "${BASH_VERSION:-}" ] || exec bash "$0" "$@"
+set -u
 cd "$(dirname "$0")/.."
 root=$(pwd)
+all="host arm64 sanitize static system sdk"
 
-scripts/install-deps.sh
+builds=("$@")
+[ ${#builds[@]} -gt 0 ] || read -r -a builds <<<"$all"
+for build in "${builds[@]}"; do
+  case " $all " in
+  *" $build "*) ;;
+  *) echo "unknown build '$build'; the builds are: $all" >&2 && exit 2 ;;
+  esac
+done
 
-jobs=$(nproc)
+scripts/install-deps.sh || exit 1
 
-# configure_and_build DIR [CMAKE_ARGS...]
-configure_and_build() {
-  dir=$1
-  shift
-  echo "== $dir"
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DGETGROUPS_WERROR=ON "$@"
-  cmake --build "$dir" -j "$jobs"
-}
-
-# build_and_test DIR [CMAKE_ARGS...]
-build_and_test() {
-  configure_and_build "$@"
-  ctest --test-dir "$1" -j "$jobs" --output-on-failure
-}
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
+export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
 
 # platform_writer BUILD_DIR PREFIX [CMAKE_ARGS...]: the stand-in for a
 # platform's libcgihelper, installed into PREFIX/lib.
 platform_writer() {
-  dir=$1 prefix=$2
+  local dir=$1 prefix=$2
   shift 2
-  cmake -S tests/platform_writer -B "$dir" -G Ninja "$@" >/dev/null
-  cmake --build "$dir"
-  cmake --install "$dir" --prefix "$prefix" >/dev/null
+  cmake -S tests/platform_writer -B "$dir" -G Ninja "$@" >/dev/null &&
+    cmake --build "$dir" &&
+    cmake --install "$dir" --prefix "$prefix" >/dev/null
 }
 
-build_and_test build
-build_and_test build-arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake
-build_and_test build-sanitize -DCMAKE_CXX_COMPILER=clang++ \
-  -DGETGROUPS_SANITIZE=ON -DGETGROUPS_FUZZ=ON
-build_and_test build-static -DGETGROUPS_STATIC=ON
+# What the presets can't do: put the platform's writer (and for the SDK
+# build, the sysroot it lives in) where the configure preset looks.
+prepare() {
+  case $1 in
+  system)
+    platform_writer build-system/platform-writer "$root/build-system/platform"
+    ;;
+  sdk)
+    local sysroot="$root/build-sdk/sysroot/root"
+    scripts/make-sysroot.sh build-sdk/sysroot &&
+      platform_writer build-sdk/platform-writer "$sysroot/usr" \
+        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/aarch64-sysroot.cmake" \
+        -DGETGROUPS_SYSROOT="$sysroot"
+    ;;
+  esac
+}
 
-# The platform's writer: only the endpoint's own runs (the web servers of the
-# e2e tests don't pass the loader's path on to CGI programs).
-platform_writer build-system/platform-writer "$root/build-system/platform"
-configure_and_build build-system -DGETGROUPS_CGIHELPER=system \
-  -DCMAKE_PREFIX_PATH="$root/build-system/platform"
-ctest --test-dir build-system -j "$jobs" --output-on-failure -L 'blackbox|unit'
+mkdir -p test-logs
+summary=() failures=0
+for build in "${builds[@]}"; do
+  echo "== $build"
+  log=test-logs/$build.log
+  started=$(date +%s)
+  { prepare "$build" && cmake --workflow --preset "$build"; } 2>&1 | tee "$log"
+  status=${PIPESTATUS[0]}
+  seconds=$(($(date +%s) - started))
+  # ctest's last word: "100% tests passed, 0 tests failed out of 109"
+  line=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1)
+  if [ -n "$line" ]; then
+    run=${line##* out of } failed=$(echo "$line" | sed 's/.*passed, \([0-9]*\) test.*/\1/')
+  else
+    run=- failed=-
+  fi
+  if [ "$status" -eq 0 ]; then
+    outcome=passed
+  else
+    outcome=FAILED failures=$((failures + 1))
+    [ -n "$line" ] || outcome="FAILED before its tests"
+  fi
+  summary+=("$(printf '%-9s %6s %7s %8s  %s' "$build" "$run" "$failed" "$seconds" "$outcome")")
+done
 
-sysroot="$root/build-sdk/sysroot/root"
-scripts/make-sysroot.sh build-sdk/sysroot
-sdk="-DCMAKE_TOOLCHAIN_FILE=$root/cmake/aarch64-sysroot.cmake
-  -DGETGROUPS_SYSROOT=$sysroot"
-# shellcheck disable=SC2086 # $sdk is two arguments
-platform_writer build-sdk/platform-writer "$sysroot/usr" $sdk
-# shellcheck disable=SC2086
-configure_and_build build-sdk -DGETGROUPS_CGIHELPER=system $sdk
-ctest --test-dir build-sdk -j "$jobs" --output-on-failure -L 'blackbox|unit'
+echo
+printf '%-9s %6s %7s %8s  %s\n' build tests failed seconds outcome
+printf '%s\n' "${summary[@]}"
+[ "$failures" -eq 0 ] || { echo "$failures of ${#builds[@]} builds failed; see test-logs/" && exit 1; }
