@@ -32,21 +32,25 @@ pack() {
 kernel_package=$(apt-cache depends linux-image-arm64:arm64 |
   sed -n 's/.*Depends: \(linux-image-[0-9][^:]*\).*/\1/p' | head -n 1)
 [ -n "$kernel_package" ] || { echo "no arm64 kernel package found" >&2; exit 1; }
-# The endpoint's Depends (libc6, libglib2.0-0 with libpcre2-8-0, libjansson4)
-# and lighttpd's.
-packages="$kernel_package busybox-static
-  libc6 libglib2.0-0 libpcre2-8-0 libjansson4
+# What the endpoint's package depends on, as apt resolves it for arm64 (so a
+# package that lost a Depends fails in the guest), and lighttpd's libraries.
+depends=$(dpkg-deb -f "$deb" Depends | tr ',' '\n' |
+  sed 's/^ *//; s/[ (|].*//' | grep -v '^$' | sed 's/$/:arm64/')
+[ -n "$depends" ] || { echo "$deb has no Depends" >&2; exit 1; }
+# shellcheck disable=SC2086 # one word per package
+resolved=$(apt-cache depends --recurse --no-recommends --no-suggests \
+  --no-conflicts --no-breaks --no-replaces --no-enhances $depends |
+  grep -v '^ ' | grep -v '^<' | sed 's/:arm64$//' | sort -u)
+packages="$kernel_package busybox-static $resolved
   lighttpd libcrypt1 libnettle8 libxxhash0"
+echo "the package's Depends resolve to:" $resolved
 # shellcheck disable=SC2086 # one word per package
 arm64_debs "$dir/debs" $packages
 stamp=$(printf '%s\n' "$debs"; cat "$0" "$here/arm64-debs.sh" "$here"/arm64-image/* | sha256sum)
 if ! [ -f "$dir/stamp" ] || [ "$(cat "$dir/stamp")" != "$stamp" ]; then
   rm -rf "$dir/base" "$dir/kernel" "$dir/stamp"
   mkdir -p "$dir/base" "$dir/kernel"
-  # virtio-net over PCI; virtio and virtio_ring are built into the kernel.
-  modules="net/core/failover drivers/net/net_failover
-    drivers/virtio/virtio_pci_legacy_dev drivers/virtio/virtio_pci_modern_dev
-    drivers/virtio/virtio_pci drivers/net/virtio_net"
+  modules=$(grep -v '^#' "$here/arm64-image/modules")
   for file in $debs; do
     case "$file" in
     linux-image-*) # only the kernel and the modules named above
@@ -65,6 +69,7 @@ if ! [ -f "$dir/stamp" ] || [ "$(cat "$dir/stamp")" != "$stamp" ]; then
   for module in $modules; do
     cp "$dir"/kernel/lib/modules/*/kernel/$module.ko "$base/lib/modules/"
   done
+  cp "$here/arm64-image/modules" "$base/lib/modules/order"
   mkdir -p "$base/bin" "$base/sbin" "$base/etc" "$base/proc" "$base/sys" \
     "$base/dev" "$base/tmp" "$base/run"
   cp "$here/arm64-image/init" "$base/init"

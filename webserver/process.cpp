@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "process.h"
 
+#include "timeouts.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -17,8 +19,6 @@
 #include <unistd.h>
 
 namespace {
-
-using namespace std::chrono_literals;
 
 [[noreturn]] void fail(const std::string &what) {
   throw std::runtime_error(what + ": " + std::strerror(errno));
@@ -68,7 +68,7 @@ pid_t spawn(const std::vector<std::string> &argv, const std::string &log,
 
 void stop_group(pid_t pgid) {
   kill(-pgid, SIGTERM);
-  auto deadline = std::chrono::steady_clock::now() + 5s;
+  auto deadline = std::chrono::steady_clock::now() + timeouts::stop_grace;
   int status;
   while (waitpid(pgid, &status, WNOHANG) == 0) {
     if (std::chrono::steady_clock::now() > deadline) {
@@ -76,7 +76,7 @@ void stop_group(pid_t pgid) {
       waitpid(pgid, &status, 0);
       break;
     }
-    std::this_thread::sleep_for(10ms);
+    std::this_thread::sleep_for(timeouts::poll);
   }
   kill(-pgid, SIGKILL); // anything of the group that outlived its leader
 }

@@ -18,7 +18,8 @@ int free_port();
 pid_t spawn(const std::vector<std::string> &argv, const std::string &log,
             bool open_umask = false);
 
-// Stops the group: SIGTERM, then SIGKILL after 5 s; reaps its leader.
+// Stops the group: SIGTERM, then SIGKILL after timeouts::stop_grace;
+// reaps its leader.
 void stop_group(pid_t pgid);
 
 #endif

@@ -2,13 +2,11 @@
 #include "web_server.h"
 
 #include "process.h"
+#include "timeouts.h"
 
 #include <arpa/inet.h>
-#include <cerrno>
-#include <chrono>
-#include <csignal>
+#include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <fstream>
 #include <netinet/in.h>
 #include <sstream>
@@ -22,8 +20,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
-
 bool accepts(const sockaddr *addr, socklen_t len, int family) {
   int fd = socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
   bool ok = fd >= 0 && connect(fd, addr, len) == 0;
@@ -32,81 +28,102 @@ bool accepts(const sockaddr *addr, socklen_t len, int family) {
   return ok;
 }
 
-void write_file(const std::string &path, const std::string &text) {
+std::string read_text(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void write_text(const std::string &path, const std::string &text) {
   std::ofstream out(path, std::ios::binary);
   out << text;
   if (!out)
     throw std::runtime_error("cannot write " + path);
 }
 
+void replace_all(std::string &text, const std::string &from,
+                 const std::string &to) {
+  for (size_t at = text.find(from); at != std::string::npos;
+       at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+}
+
+// What every server says when its port is taken: "Address already in use"
+// (busybox: "Address in use").
+bool port_was_taken(const std::string &log) {
+  return log.find("in use") != std::string::npos;
+}
+
 } // namespace
-
-const char *server_name(server_kind kind) {
-  switch (kind) {
-  case server_kind::lighttpd:
-    return "lighttpd";
-  case server_kind::busybox:
-    return "busybox_httpd";
-  case server_kind::nginx_fcgiwrap:
-    return "nginx_fcgiwrap";
-  case server_kind::apache:
-    return "apache";
-  case server_kind::apache_trusting_length:
-    return "apache_trusting_length";
-  }
-  return "unknown";
-}
-
-bool keeps_content_length(server_kind kind) {
-  return kind != server_kind::apache;
-}
-
-bool closes_connections_unannounced(server_kind kind) {
-  return kind == server_kind::busybox;
-}
-
-long request_body_limit(server_kind kind) {
-  switch (kind) {
-  case server_kind::nginx_fcgiwrap:
-    return 16 * 1024;
-  case server_kind::apache:
-  case server_kind::apache_trusting_length:
-    return 0;
-  default:
-    return -1;
-  }
-}
 
 web_server::web_server(server_kind kind, const std::string &site,
                        const std::string &work)
-    : work_(work), port_(0) {
+    : work_(work), log_(work + "/server.log") {
+  const server_traits &t = traits(kind);
   // The free port can be taken between our probe and the server's bind:
-  // then start again on another.
+  // only then start again, on another.
   for (int attempt = 1;; ++attempt) {
     port_ = free_port();
-    try {
-      switch (kind) {
-      case server_kind::lighttpd:
-        start_lighttpd(site);
-        break;
-      case server_kind::busybox:
-        start_busybox(site);
-        break;
-      case server_kind::nginx_fcgiwrap:
-        start_nginx(site);
-        break;
-      case server_kind::apache:
-      case server_kind::apache_trusting_length:
-        start_apache(site, kind == server_kind::apache_trusting_length);
-        break;
-      }
-      wait_until_listening();
+    if (start(t, site))
       return;
-    } catch (...) {
-      stop_all();
-      if (attempt == 3)
-        throw;
-    }
+    if (attempt == timeouts::port_taken_attempts)
+      throw std::runtime_error(std::string(t.name) + ": port taken " +
+                               std::to_string(attempt) + " times: " + log());
+    std::fprintf(stderr, "%s: port %d was taken, starting again\n", t.name,
+                 port_);
+  }
+}
+
+std::string web_server::fill(const std::string &text,
+                             const std::string &site) const {
+  std::string out = text;
+  replace_all(out, "@PORT@", std::to_string(port_));
+  replace_all(out, "@SITE@", site);
+  replace_all(out, "@WORK@", work_);
+  replace_all(out, "@CONF@", conf_);
+  return out;
+}
+
+std::vector<std::string> web_server::words(const command_words &command,
+                                           const std::string &site) const {
+  std::vector<std::string> argv;
+  for (const char *word : command)
+    if (word != nullptr)
+      argv.push_back(fill(word, site));
+  return argv;
+}
+
+bool web_server::start(const server_traits &t, const std::string &site) {
+  unlink(log_.c_str());
+  // Folders some servers keep their runtime and temporary files in; the
+  // temporary one for workers that run as another user.
+  std::string temp = work_ + "/temp";
+  mkdir((work_ + "/run").c_str(), 0755);
+  mkdir(temp.c_str(), 0777);
+  chmod(temp.c_str(), 0777);
+  if (t.conf_template != nullptr) {
+    conf_ = work_ + "/" + t.name + ".conf";
+    write_text(conf_, fill(read_text(std::string(WEBSERVER_CONF_DIR) + "/" +
+                                     t.conf_template),
+                           site));
+  }
+  std::string socket_path;
+  if (t.helper_socket != nullptr) {
+    socket_path = fill(t.helper_socket, site);
+    helper_socket_ = socket_path;
+    groups_.push_back(spawn(words(t.helper, site), log_, true));
+  }
+  groups_.push_back(spawn(words(t.command, site), log_));
+  try {
+    wait_until_listening(socket_path);
+    return true;
+  } catch (...) {
+    std::string said = log();
+    stop_all();
+    if (port_was_taken(said))
+      return false;
+    throw;
   }
 }
 
@@ -114,9 +131,9 @@ void web_server::stop_all() {
   for (auto it = groups_.rbegin(); it != groups_.rend(); ++it)
     stop_group(*it);
   groups_.clear();
-  if (!fcgi_socket_.empty())
-    unlink(fcgi_socket_.c_str());
-  fcgi_socket_.clear();
+  if (!helper_socket_.empty())
+    unlink(helper_socket_.c_str());
+  helper_socket_.clear();
 }
 
 web_server::~web_server() {
@@ -128,151 +145,27 @@ std::string web_server::url(const std::string &path) const {
 }
 
 std::string web_server::log() const {
-  std::ifstream in(work_ + "/server.log");
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
+  return read_text(log_);
 }
 
-void web_server::start_lighttpd(const std::string &site) {
-  std::string conf = work_ + "/lighttpd.conf";
-  write_file(conf, "server.modules = (\"mod_cgi\")\n"
-                   "index-file.names = (\"index.html\")\n"
-                   "mimetype.assign = (\".html\" => \"text/html; "
-                   "charset=utf-8\", \".js\" => \"text/javascript\")\n"
-                   "server.bind = \"127.0.0.1\"\n"
-                   "server.port = " +
-                       std::to_string(port_) +
-                       "\n"
-                       "server.document-root = \"" +
-                       site +
-                       "\"\n"
-                       "server.errorlog = \"" +
-                       work_ +
-                       "/server.log\"\n"
-                       "$HTTP[\"url\"] =~ \"^/cgi-bin/\" {\n"
-                       "  cgi.assign = (\".cgi\" => \"\")\n"
-                       "}\n");
-  groups_.push_back(
-      spawn({"lighttpd", "-D", "-f", conf}, work_ + "/server.log"));
-}
-
-void web_server::start_busybox(const std::string &site) {
-  groups_.push_back(spawn({"busybox", "httpd", "-f", "-p",
-                           "127.0.0.1:" + std::to_string(port_), "-h", site},
-                          work_ + "/server.log"));
-}
-
-void web_server::start_nginx(const std::string &site) {
-  std::string socket_path = work_ + "/fcgiwrap.sock";
-  // Open socket mode: nginx's workers may run as another user.
-  groups_.push_back(spawn({"fcgiwrap", "-c", "16", "-s", "unix:" + socket_path},
-                          work_ + "/server.log", true));
-  std::string conf = work_ + "/nginx.conf";
-  std::string temp = work_ + "/temp";
-  mkdir(temp.c_str(), 0777);
-  chmod(temp.c_str(), 0777);
-  std::string temp_paths;
-  for (const char *kind : {"client_body", "fastcgi", "proxy", "uwsgi", "scgi"})
-    temp_paths +=
-        std::string("  ") + kind + "_temp_path " + temp + "/" + kind + ";\n";
-  write_file(conf, "daemon off;\n"
-                   "worker_processes 2;\n"
-                   "pid " +
-                       work_ +
-                       "/nginx.pid;\n"
-                       "error_log " +
-                       work_ +
-                       "/server.log;\n"
-                       "events { worker_connections 512; }\n"
-                       "http {\n"
-                       "  access_log off;\n" +
-                       temp_paths +
-                       "  server {\n"
-                       "    listen 127.0.0.1:" +
-                       std::to_string(port_) +
-                       ";\n"
-                       "    location /cgi-bin/ {\n"
-                       // fcgiwrap fails a request whose body the program
-                       // leaves unread once it outgrows a pipe: refuse those.
-                       "      client_max_body_size 16k;\n"
-                       "      include /etc/nginx/fastcgi_params;\n"
-                       "      fastcgi_param SCRIPT_FILENAME " +
-                       site +
-                       "$fastcgi_script_name;\n"
-                       "      fastcgi_pass unix:" +
-                       socket_path +
-                       ";\n"
-                       "    }\n"
-                       "  }\n"
-                       "}\n");
-  groups_.push_back(
-      spawn({"nginx", "-p", work_, "-c", conf, "-e", work_ + "/server.log"},
-            work_ + "/server.log"));
-  fcgi_socket_ = socket_path;
-}
-
-// Debian's apache2 with a configuration of its own: every runtime file in
-// work, the event MPM and mod_cgid (whose daemon runs the CGI programs) as
-// Debian enables them. Started as root it drops to nobody, which must be
-// able to reach the site.
-void web_server::start_apache(const std::string &site, bool trust_length) {
-  std::string run = work_ + "/run";
-  mkdir(run.c_str(), 0755);
-  std::string modules;
-  for (const char *module :
-       {"mpm_event", "authz_core", "alias", "cgid", "env", "rewrite"})
-    modules += std::string("LoadModule ") + module + "_module modules/mod_" +
-               module + ".so\n";
-  std::string user =
-      geteuid() == 0 ? "User nobody\nGroup nogroup\n" : std::string();
-  std::string conf = work_ + "/apache.conf";
-  write_file(conf,
-             "ServerRoot /usr/lib/apache2\n" + modules + user +
-                 "ServerName 127.0.0.1\n"
-                 "Listen 127.0.0.1:" +
-                 std::to_string(port_) + "\nPidFile " + work_ +
-                 "/apache.pid\n"
-                 "DefaultRuntimeDir " +
-                 run + "\nMutex file:" + run + " default\nScriptSock " + run +
-                 "/cgid.sock\nErrorLog " + work_ +
-                 "/server.log\n"
-                 "LogLevel warn\n"
-                 "DocumentRoot " +
-                 site +
-                 "\n"
-                 "<Directory />\n  Require all denied\n</Directory>\n"
-                 "ScriptAlias /cgi-bin/ " +
-                 site + "/cgi-bin/\n<Directory " + site +
-                 "/cgi-bin>\n"
-                 "  Require all granted\n"
-                 // mod_cgid loses the reply at random when the program
-                 // leaves a body unread: refuse bodies (see deploy.md).
-                 "  RewriteEngine On\n"
-                 "  RewriteCond %{HTTP:Content-Length} ^0*[1-9] [OR]\n"
-                 "  RewriteCond %{HTTP:Transfer-Encoding} .\n"
-                 "  RewriteRule ^ - [R=413,L]\n" +
-                 (trust_length ? "  SetEnv ap_trust_cgilike_cl 1\n" : "") +
-                 "</Directory>\n");
-  groups_.push_back(spawn({"/usr/sbin/apache2", "-DFOREGROUND", "-f", conf},
-                          work_ + "/server.log"));
-}
-
-void web_server::wait_until_listening() {
+void web_server::wait_until_listening(const std::string &socket_path) {
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_port = htons(static_cast<uint16_t>(port_));
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  sockaddr_un fcgi{};
-  fcgi.sun_family = AF_UNIX;
-  std::strncpy(fcgi.sun_path, fcgi_socket_.c_str(), sizeof fcgi.sun_path - 1);
+  sockaddr_un unix_addr{};
+  unix_addr.sun_family = AF_UNIX;
+  std::strncpy(unix_addr.sun_path, socket_path.c_str(),
+               sizeof unix_addr.sun_path - 1);
   auto listening = [&] {
     return accepts(reinterpret_cast<sockaddr *>(&addr), sizeof addr, AF_INET) &&
-           (fcgi_socket_.empty() ||
-            accepts(reinterpret_cast<sockaddr *>(&fcgi), sizeof fcgi, AF_UNIX));
+           (socket_path.empty() ||
+            accepts(reinterpret_cast<sockaddr *>(&unix_addr), sizeof unix_addr,
+                    AF_UNIX));
   };
-  for (auto deadline = std::chrono::steady_clock::now() + 10s; !listening();
-       std::this_thread::sleep_for(10ms)) {
+  for (auto deadline =
+           std::chrono::steady_clock::now() + timeouts::server_start;
+       !listening(); std::this_thread::sleep_for(timeouts::poll)) {
     for (pid_t pid : groups_)
       if (waitpid(pid, nullptr, WNOHANG) == pid)
         throw std::runtime_error("server exited at start: " + log());

@@ -1,40 +1,15 @@
 // SPDX-License-Identifier: MIT
 // Real web servers from Debian's packages, started on 127.0.0.1 with a free
-// port to serve a site folder's cgi-bin/, and stopped when the object goes.
-#ifndef TESTS_E2E_WEB_SERVER_H
-#define TESTS_E2E_WEB_SERVER_H
+// port to serve a site folder's cgi-bin/, and stopped by their pid when the
+// object goes. What each kind does is in server_kinds.h.
+#ifndef WEBSERVER_WEB_SERVER_H
+#define WEBSERVER_WEB_SERVER_H
+
+#include "server_kinds.h"
 
 #include <string>
 #include <sys/types.h>
 #include <vector>
-
-enum class server_kind {
-  lighttpd,
-  busybox,
-  nginx_fcgiwrap,
-  apache,                 // event MPM with mod_cgid, as Debian enables it
-  apache_trusting_length, // the same, keeping the CGI's Content-Length
-};
-
-const char *server_name(server_kind kind);
-
-// Whether the server sends the CGI program's own Content-Length. Apache by
-// default frames the body itself: chunked over HTTP/1.1, a length it
-// counts over HTTP/1.0, and none for HEAD.
-bool keeps_content_length(server_kind kind);
-
-// Whether the server closes every connection after its reply without
-// saying so (no "Connection: close"), so that a client which keeps
-// connections for reuse now and then sends a request on a dead one.
-bool closes_connections_unannounced(server_kind kind);
-
-// The largest request body the server is set to accept, in bytes, or -1 for
-// no limit; larger ones it refuses with 413. The endpoint reads no body, and
-// some servers fail a request whose body the program leaves unread:
-// fcgiwrap once the body outgrows a pipe (so nginx takes 16 KB at most), and
-// Apache's mod_cgid at random, as the program's exit resets the socket that
-// carried the body (so Apache takes none).
-long request_body_limit(server_kind kind);
 
 class web_server {
 public:
@@ -50,16 +25,18 @@ public:
   std::string log() const;
 
 private:
-  void start_lighttpd(const std::string &site);
-  void start_busybox(const std::string &site);
-  void start_nginx(const std::string &site);
-  void start_apache(const std::string &site, bool trust_length);
-  void wait_until_listening();
+  // Starts the server and waits until it listens; false if it could not
+  // bind its port because another process took it first.
+  bool start(const server_traits &traits, const std::string &site);
+  std::string fill(const std::string &text, const std::string &site) const;
+  std::vector<std::string> words(const command_words &command,
+                                 const std::string &site) const;
+  void wait_until_listening(const std::string &socket_path);
   void stop_all();
 
-  std::string work_;
-  int port_;
-  std::string fcgi_socket_;   // nginx's FastCGI peer, when there is one
+  std::string work_, log_, conf_;
+  int port_ = 0;
+  std::string helper_socket_; // removed when the server stops
   std::vector<pid_t> groups_; // process groups we started, stopped in reverse
 };
 

@@ -7,7 +7,7 @@
 # Usage: symbols_test.sh NM READELF EXECUTABLE LIBRARY bundled|system
 set -eu
 nm=$1 readelf=$2 exe=$3 lib=$4 mode=$5
-fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$(dirname "$0")/../support/common.sh"
 
 names="cgi_response_print_content_type cgi_response_print_content_length
   cgi_response_print_crlf cgi_response_print"

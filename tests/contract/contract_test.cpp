@@ -26,8 +26,8 @@ TEST(contract, every_reply_meets_the_openapi_schema) {
   }
   out.close();
 
-  endpoint_run check =
-      run_endpoint({"/usr/bin/python3", CHECK_REPLIES, OPENAPI_YAML,
+  process_result check =
+      run_process({"/usr/bin/python3", CHECK_REPLIES, OPENAPI_YAML,
                     replies.file("replies.jsonl")});
   EXPECT_TRUE(check.exited_zero()) << check.out << check.err;
   std::printf("%s", check.out.c_str());

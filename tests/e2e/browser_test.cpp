@@ -51,8 +51,8 @@ protected:
 
   static std::string find_chromium() {
     for (const char *name : {"chromium", "chromium-browser"}) {
-      endpoint_run run =
-          run_endpoint({"/bin/sh", "-c", "command -v " + std::string(name)});
+      process_result run =
+          run_process({"/bin/sh", "-c", "command -v " + std::string(name)});
       if (run.exited_zero() && !run.out.empty())
         return run.out.substr(0, run.out.find('\n'));
     }
@@ -77,7 +77,7 @@ protected:
     // Chromium's sandbox refuses to start as root; users never run as root.
     if (geteuid() == 0)
       argv.insert(argv.begin() + 1, "--no-sandbox");
-    endpoint_run run = run_endpoint(argv);
+    process_result run = run_process(argv);
     EXPECT_TRUE(run.exited_zero()) << run.describe();
 
     rendered_page page;

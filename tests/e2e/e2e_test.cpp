@@ -2,6 +2,7 @@
 // The endpoint behind real web servers, through a real HTTP client.
 #include "curl_client.h"
 #include "reply_cases.h"
+#include "requests.h"
 #include "run_endpoint.h"
 #include "site.h"
 #include "web_server.h"
@@ -9,7 +10,9 @@
 #include <gtest/gtest.h>
 #include <jansson.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -20,7 +23,7 @@
 
 // Names for CTest's listing instead of the parameter's bytes.
 void PrintTo(server_kind kind, std::ostream *out) {
-  *out << server_name(kind);
+  *out << traits(kind).name;
 }
 
 namespace {
@@ -64,6 +67,10 @@ const std::string alpha_body =
     "{\"Status\": 0, \"Groups\": [\"alpha\", \"beta gamma\", "
     "\"caf\xc3\xa9\"]}";
 
+bool keeps_length(server_kind kind) {
+  return traits(kind).length == length_handling::kept;
+}
+
 // What a client may rely on for the body's length: any Content-Length sent
 // is the body's exact byte count, and without one the server frames the
 // body itself (chunked over HTTP/1.1, as Apache does). A server that keeps
@@ -72,56 +79,33 @@ const std::string alpha_body =
                                         server_kind kind) {
   if (r.length_exact())
     return ::testing::AssertionSuccess();
-  if (r.content_length.empty() && !keeps_content_length(kind))
+  if (r.content_length.empty() && !keeps_length(kind))
     return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure()
          << "Content-Length \"" << r.content_length << "\" for a "
          << r.body.size() << "-byte body: " << r.raw;
 }
 
-struct request_case {
-  const char *name;
-  std::vector<std::string> curl_args;
-  std::string query;
-  bool head;
-  size_t body_size;
-};
-
-const std::string post_body = "name=value&file=other.conf";
-
-const request_case requests[] = {
-    {"get", {}, "", false, 0},
-    {"get_with_query", {}, "?file=/etc/passwd&x=%25s", false, 0},
-    {"post_without_body", {"--data-binary", ""}, "", false, 0},
-    {"post_with_body",
-     {"--data-binary", post_body},
-     "",
-     false,
-     post_body.size()},
-    {"head", {"-I"}, "", true, 0},
-};
-
-// Whether the server is set to refuse a body of this size.
-bool refused(server_kind kind, size_t body_size) {
-  long limit = request_body_limit(kind);
+// Whether the server refuses a body of this size, or fails with it.
+bool over_limit(server_kind kind, size_t body_size) {
+  long limit = traits(kind).body_limit;
   return body_size > 0 && limit >= 0 && body_size > static_cast<size_t>(limit);
 }
 
 TEST_P(e2e, every_method_gets_the_same_exact_reply) {
-  for (const request_case &request : requests) {
+  for (const request_case &request : request_cases()) {
     SCOPED_TRACE(request.name);
     std::string error;
     http_response response =
         fetch(url() + request.query, request.curl_args, &error);
-    if (refused(GetParam(), request.body_size)) {
-      EXPECT_EQ(response.status_line.substr(0, 12), "HTTP/1.1 413")
+    if (over_limit(GetParam(), request.body_size)) {
+      EXPECT_EQ(response.status, traits(GetParam()).over_limit_status)
           << response.raw;
       continue;
     }
-    ASSERT_EQ(response.status_line.substr(0, 12), "HTTP/1.1 200")
-        << response.raw << error << server_->log();
+    ASSERT_EQ(response.status, 200) << response.raw << error << server_->log();
     EXPECT_EQ(response.content_type, "application/json");
-    if (keeps_content_length(GetParam())) {
+    if (keeps_length(GetParam())) {
       EXPECT_EQ(response.content_length, std::to_string(alpha_body.size()));
     } else if (!request.head) {
       EXPECT_TRUE(length_holds(response, GetParam()));
@@ -148,13 +132,12 @@ TEST_P(e2e, framing_over_http_1_1_and_1_0) {
     http_response v10 = fetch(url(), {"--http1.0"});
     for (const http_response *r : {&v11, &v10}) {
       ASSERT_EQ(r->status_line.substr(0, 7), "HTTP/1.") << r->raw;
-      ASSERT_EQ(r->status_line.substr(8, 4), " 200")
-          << r->raw << server_->log();
+      ASSERT_EQ(r->status, 200) << r->raw << server_->log();
       EXPECT_EQ(r->body, body);
       EXPECT_TRUE(length_holds(*r, GetParam()));
     }
     EXPECT_EQ(v10.transfer_encoding, "");
-    if (keeps_content_length(GetParam())) {
+    if (keeps_length(GetParam())) {
       EXPECT_EQ(v11.transfer_encoding, "");
     } else if (large || v11.content_length.empty()) {
       EXPECT_EQ(v11.content_length, "");
@@ -165,19 +148,19 @@ TEST_P(e2e, framing_over_http_1_1_and_1_0) {
 
 // A body larger than a pipe holds, which the endpoint never reads. fcgiwrap
 // and mod_cgid can't cope with that, so nginx and Apache are set to refuse
-// such bodies themselves.
+// such bodies themselves; a server that can't be set so fails them with a
+// status of its own (over_limit_status).
 TEST_P(e2e, large_unread_request_body) {
   const size_t size = 256 * 1024;
   std::string body_file = site_.work() + "/large_body";
   write_file(body_file, std::string(size, 'x'));
   http_response response = fetch(url(), {"--data-binary", "@" + body_file});
-  if (refused(GetParam(), size)) {
-    EXPECT_EQ(response.status_line.substr(0, 12), "HTTP/1.1 413")
+  if (over_limit(GetParam(), size)) {
+    EXPECT_EQ(response.status, traits(GetParam()).over_limit_status)
         << response.raw;
     return;
   }
-  ASSERT_EQ(response.status_line.substr(0, 12), "HTTP/1.1 200")
-      << response.raw << server_->log();
+  ASSERT_EQ(response.status, 200) << response.raw << server_->log();
   EXPECT_EQ(response.body, alpha_body);
   EXPECT_TRUE(length_holds(response, GetParam()));
 }
@@ -185,10 +168,9 @@ TEST_P(e2e, large_unread_request_body) {
 TEST_P(e2e, missing_data_file_is_fallback_with_200) {
   fs::remove(site_.data_file());
   http_response response = fetch(url());
-  ASSERT_EQ(response.status_line.substr(0, 12), "HTTP/1.1 200")
-      << response.raw << server_->log();
+  ASSERT_EQ(response.status, 200) << response.raw << server_->log();
   EXPECT_EQ(response.content_type, "application/json");
-  if (keeps_content_length(GetParam())) {
+  if (keeps_length(GetParam())) {
     EXPECT_EQ(response.content_length, "13");
   }
   EXPECT_TRUE(length_holds(response, GetParam()));
@@ -232,7 +214,6 @@ private:
 };
 
 constexpr int load_requests = 2000;
-constexpr int load_parallel = 16;
 
 struct load_run {
   std::string body_a, body_b; // the replies to the two versions
@@ -244,8 +225,8 @@ struct load_run {
 
 // A response whose framing holds: 200, JSON, its length as it should be.
 bool well_formed(const http_response &r, server_kind kind) {
-  return r.status_line.substr(0, 12) == "HTTP/1.1 200" &&
-         r.content_type == "application/json" && length_holds(r, kind);
+  return r.status == 200 && r.content_type == "application/json" &&
+         length_holds(r, kind);
 }
 
 // Sends the load while the data file changes between two versions.
@@ -260,9 +241,9 @@ load_run run_load(const site &s, const std::string &url, bool in_place,
   fs::create_directories(folder);
 
   file_churn churn(s, in_place, a, b);
-  run.responses =
-      fetch_many(url, load_requests, load_parallel, folder, &run.curl_exit,
-                 closes_connections_unannounced(kind), &run.curl_error);
+  run.responses = fetch_many(url, load_requests, traits(kind).load_parallel,
+                             folder, &run.curl_exit,
+                             traits(kind).closes_unannounced, &run.curl_error);
   run.changes = churn.stop();
   return run;
 }
@@ -315,12 +296,12 @@ TEST_P(e2e, client_that_hangs_up_leaves_the_server_healthy) {
   std::string statuses = site_.record_exit_statuses();
 
   for (int i = 0; i < 5; ++i) {
-    if (keeps_content_length(GetParam())) {
+    if (keeps_length(GetParam())) {
       EXPECT_EQ(run_curl({"--max-filesize", "1024", "-o", "/dev/null", url()}),
                 63); // curl: maximum file size exceeded
     } else {
       // A body of unknown length: stop reading after 1 KB instead.
-      endpoint_run run = run_endpoint(
+      process_result run = run_process(
           {"/bin/bash", "-c",
            "set -o pipefail; curl -s --max-time 30 \"$1\" | head -c 1024 "
            ">/dev/null",
@@ -331,23 +312,38 @@ TEST_P(e2e, client_that_hangs_up_leaves_the_server_healthy) {
   }
 
   http_response response = fetch(url());
-  ASSERT_EQ(response.status_line.substr(0, 12), "HTTP/1.1 200")
-      << response.raw << server_->log();
+  ASSERT_EQ(response.status, 200) << response.raw << server_->log();
   EXPECT_TRUE(length_holds(response, GetParam()));
   EXPECT_EQ(response.body, reply_of(big));
 
-  // Runs the server killed itself leave no line; no run may end by SIGPIPE.
-  std::ifstream log(statuses);
-  for (std::string line; std::getline(log, line);)
+  // No run ended by SIGPIPE, and each of the six left its exit status, but
+  // for those a server killed outright. A run may write its line after the
+  // server has sent the whole reply.
+  const int runs = 6;
+  const int least = traits(GetParam()).kills_cgi_runs ? 1 : runs;
+  std::string log;
+  for (auto deadline =
+           std::chrono::steady_clock::now() + std::chrono::seconds(5);
+       std::count(log.begin(), log.end(), '\n') < least &&
+       std::chrono::steady_clock::now() < deadline;
+       std::this_thread::sleep_for(std::chrono::milliseconds(50)))
+    log = read_file(statuses);
+  std::istringstream lines_of(log);
+  int lines = 0;
+  for (std::string line; std::getline(lines_of, line); ++lines)
     EXPECT_EQ(line, "0") << "an endpoint run ended with status " << line;
+  EXPECT_GE(lines, least) << "endpoint runs that left their exit status";
+  EXPECT_LE(lines, runs);
 }
 
-INSTANTIATE_TEST_SUITE_P(servers, e2e,
-                         testing::Values(server_kind::lighttpd,
-                                         server_kind::busybox,
-                                         server_kind::nginx_fcgiwrap,
-                                         server_kind::apache,
-                                         server_kind::apache_trusting_length),
+std::vector<server_kind> every_server_kind() {
+  std::vector<server_kind> kinds;
+  for (const server_traits &t : server_table)
+    kinds.push_back(t.kind);
+  return kinds;
+}
+
+INSTANTIATE_TEST_SUITE_P(servers, e2e, testing::ValuesIn(every_server_kind()),
                          testing::PrintToStringParamName());
 
 } // namespace

@@ -40,7 +40,8 @@ std::string site::record_exit_statuses() const {
   std::string log = work() + "/exit_statuses";
   write_file(log, "", fs::perms::all);
   write_file(cgi_bin() + "/getgroups.cgi",
-             "#!/bin/sh\n" + real + " \"$@\"\necho $? >>" + log + "\n",
+             "#!/bin/sh\ntrap '' TERM\n" + real + " \"$@\"\necho $? >>" + log +
+                 "\n",
              executable);
   return log;
 }

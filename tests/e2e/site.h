@@ -27,7 +27,9 @@ public:
   }
 
   // Runs the endpoint through a script that records each run's exit status;
-  // returns the log's path.
+  // returns the log's path. Some servers end a CGI run with SIGTERM once
+  // its reply is complete or its client gone: the script and the endpoint
+  // ignore it, so that every run ends on its own and leaves its line.
   std::string record_exit_statuses() const;
 
 private:

@@ -8,9 +8,7 @@
 set -eu
 source=$1 build=$2
 shift 2
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$(dirname "$0")/../support/common.sh"
 
 check_staged() { # STAGE_DIR RELATIVE_PATH: the endpoint there and only there
   found=$(cd "$1" && find . -name getgroups.cgi)

@@ -1,10 +1,8 @@
 # SPDX-License-Identifier: MIT
-# Sourced by the package tests after they set $source: a scratch folder
-# removed on exit, fail(), and SOURCE_DATE_EPOCH for the package's
-# timestamps, the last commit's time unless the caller set it.
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+# Sourced by the package tests after they set $source: the shared helpers,
+# and SOURCE_DATE_EPOCH for the package's timestamps, the last commit's time
+# unless the caller set it.
+. "$(dirname "$0")/../support/common.sh"
 
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
   SOURCE_DATE_EPOCH=$(git -C "$source" log -1 --format=%ct 2>/dev/null || echo 0)

@@ -52,7 +52,7 @@ endpoint="$scratch/root/usr/lib/cgi-bin/getgroups.cgi"
 case "$arch" in
 arm64) machine="ARM aarch64" ;;
 amd64) machine="x86-64" ;;
-*) machine="" ;;
+*) fail "no machine known for architecture $arch" ;;
 esac
 file -b "$endpoint" | grep -q "$machine" ||
   fail "not built for $arch: $(file -b "$endpoint")"

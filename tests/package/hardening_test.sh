@@ -7,13 +7,27 @@
 # the dynamic ones, the ELF itself: GNU_RELRO, the stack protector's and
 # fortified functions' symbols, and for shared ones PIE and BIND_NOW (a
 # static executable is not PIE, see README, and binds nothing at run time).
+# A Debug build is not optimised, and fortification needs the optimiser: it
+# is checked for everything else, and the output says when it is left out.
 # Usage: hardening_test.sh EXECUTABLE READELF x86_64|aarch64 shared|static
+#        BUILD_TYPE
 set -eu
-exe=$1 readelf=$2 machine=$3 linkage=$4
-fail() { echo "FAIL: $*" >&2; exit 1; }
+exe=$1 readelf=$2 machine=$3 linkage=$4 build_type=$5
+. "$(dirname "$0")/../support/common.sh"
+
+fortified=yes
+if [ "$build_type" = Debug ]; then
+  fortified=no
+  echo "not checked: fortified functions (a Debug build is not optimised)"
+fi
 
 if [ "$machine" = x86_64 ] && [ "$linkage" = shared ]; then
-  hardening-check --nocfprotection "$exe" || fail "hardening-check"
+  if [ "$fortified" = yes ]; then
+    hardening-check --nocfprotection "$exe" || fail "hardening-check"
+  else
+    hardening-check --nocfprotection --nofortify "$exe" ||
+      fail "hardening-check"
+  fi
   exit 0
 fi
 
@@ -21,10 +35,15 @@ header=$("$readelf" -h "$exe") segments=$("$readelf" -lW "$exe")
 dynamic=$("$readelf" -dW "$exe") symbols=$("$readelf" -sW "$exe")
 echo "$segments" | grep -q GNU_RELRO || fail "no GNU_RELRO segment"
 echo "$symbols" | grep -q '__stack_chk_fail' || fail "no stack protector"
-echo "$symbols" | grep -qE '__[a-z]+_chk' || fail "no fortified functions"
+# A fortified function's name ends in _chk (__printf_chk, __memcpy_chk), as
+# the stack protector's __stack_chk_fail does not.
+if [ "$fortified" = yes ]; then
+  echo "$symbols" | grep -qE ' __[a-z0-9_]+_chk(@[^ ]*)?$' ||
+    fail "no fortified functions"
+fi
 if [ "$linkage" = shared ]; then
   echo "$header" | grep -qE 'Type:.*DYN' || fail "not PIE"
   echo "$dynamic" | grep -qE '\(FLAGS\).*BIND_NOW|\(FLAGS_1\).*NOW' ||
     fail "no BIND_NOW"
 fi
-echo "ok: $(basename "$exe") is hardened ($machine, $linkage)"
+echo "ok: $(basename "$exe") is hardened ($machine, $linkage, $build_type)"

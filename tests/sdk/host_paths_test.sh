@@ -8,10 +8,11 @@
 # Usage: host_paths_test.sh BUILD_DIR SYSROOT
 set -eu
 build=$1 sysroot=$2
+. "$(dirname "$0")/../support/common.sh"
 
 files="$build/build.ninja $build/compile_commands.json $build/CMakeCache.txt"
 for f in $files; do
-  [ -f "$f" ] || { echo "FAIL: no $f" >&2; exit 1; }
+  [ -f "$f" ] || fail "no $f"
 done
 # Paths inside the sysroot then start with a word character: left out.
 leaks=$(sed "s|$sysroot|SYSROOT|g" $files |

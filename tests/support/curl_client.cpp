@@ -1,17 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "curl_client.h"
 
-#include "run_endpoint.h"
+#include "files.h"
+#include "process_runner.h"
 
+#include <cstdlib>
 #include <sstream>
 #include <strings.h>
 #include <sys/wait.h>
 
 namespace {
-
-int exit_code(const endpoint_run &run) {
-  return WIFEXITED(run.wait_status) ? WEXITSTATUS(run.wait_status) : -1;
-}
 
 // max_seconds bounds each transfer. Errors only on stderr: -s leaves
 // --parallel's progress meter on.
@@ -41,6 +39,10 @@ http_response parse_response(const std::string &raw) {
   std::getline(head, response.status_line);
   if (!response.status_line.empty() && response.status_line.back() == '\r')
     response.status_line.pop_back();
+  // "HTTP/1.1 200 OK": the code after the first space.
+  size_t space = response.status_line.find(' ');
+  if (space != std::string::npos)
+    response.status = std::atoi(response.status_line.c_str() + space + 1);
   for (std::string line; std::getline(head, line);) {
     if (!line.empty() && line.back() == '\r')
       line.pop_back();
@@ -65,7 +67,7 @@ http_response fetch(const std::string &url,
   std::vector<std::string> args = curl_args;
   args.push_back("-i");
   args.push_back(url);
-  endpoint_run run = run_endpoint(curl_command(args));
+  process_result run = run_process(curl_command(args));
   if (error != nullptr)
     *error = run.err;
   return parse_response(run.out);
@@ -75,7 +77,7 @@ std::vector<http_response> fetch_many(const std::string &url, int count,
                                       int parallel, const std::string &folder,
                                       int *curl_exit, bool fresh_connections,
                                       std::string *curl_error) {
-  endpoint_run run;
+  process_result run;
   if (fresh_connections) {
     // One curl per request, so no connection outlives its request.
     std::string numbers;
@@ -88,19 +90,19 @@ std::vector<http_response> fetch_many(const std::string &url, int count,
     for (const std::string &arg : curl_command(
              {"-i", "-o", folder + "/response_{}", url + "?request={}"}))
       argv.push_back(arg);
-    run = run_endpoint(argv);
+    run = run_process(argv);
   } else {
     // One URL glob: curl numbers the transfers and names each output after
     // it. In a parallel run curl starts every transfer's clock at once,
     // queued or not, so the bound grows with the count.
     std::string glob = url + "?request=[1-" + std::to_string(count) + "]";
-    run = run_endpoint(
+    run = run_process(
         curl_command({"--parallel", "--parallel-max", std::to_string(parallel),
                       "-i", "-o", folder + "/response_#1", glob},
                      30 + count));
   }
   if (curl_exit != nullptr)
-    *curl_exit = exit_code(run);
+    *curl_exit = run.exit_code();
   if (curl_error != nullptr)
     *curl_error = run.err;
   std::vector<http_response> responses;
@@ -111,5 +113,5 @@ std::vector<http_response> fetch_many(const std::string &url, int count,
 }
 
 int run_curl(const std::vector<std::string> &args) {
-  return exit_code(run_endpoint(curl_command(args)));
+  return run_process(curl_command(args)).exit_code();
 }

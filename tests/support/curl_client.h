@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: MIT
 // HTTP requests through the curl command, and what came back, split into
 // the parts the tests compare.
-#ifndef TESTS_E2E_CURL_CLIENT_H
-#define TESTS_E2E_CURL_CLIENT_H
+#ifndef TESTS_SUPPORT_CURL_CLIENT_H
+#define TESTS_SUPPORT_CURL_CLIENT_H
 
 #include <string>
 #include <vector>
 
 struct http_response {
   std::string status_line; // "HTTP/1.1 200 OK", without CR LF
+  int status = 0;          // 200; 0 when curl got no response
   std::string content_type;
   std::string content_length;    // as sent; empty when absent
   std::string transfer_encoding; // "chunked" when the server framed the body

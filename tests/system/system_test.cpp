@@ -6,7 +6,9 @@
 #include "curl_client.h"
 #include "process.h"
 #include "reply_cases.h"
+#include "requests.h"
 #include "run_endpoint.h"
+#include "server_kinds.h"
 
 #include <gtest/gtest.h>
 
@@ -53,11 +55,10 @@ public:
   ~guest() { stop(); }
 
   // Builds the image and boots it; an empty result means it runs, anything
-  // else says why not. skip is set where qemu-system-aarch64 can't start.
-  std::string start(bool &skip) {
-    skip = false;
+  // else says why not.
+  std::string start() {
     std::string cases = make_cases();
-    endpoint_run deb = run_endpoint(
+    process_result deb = run_process(
         {"cpack", "--config", CPACK_CONFIG, "-G", "DEB", "-B", work_ + "/deb"});
     if (!deb.exited_zero())
       return "cpack: " + deb.out + deb.err;
@@ -66,8 +67,8 @@ public:
       if (entry.path().extension() == ".deb")
         package = entry.path();
     auto started = std::chrono::steady_clock::now();
-    endpoint_run image =
-        run_endpoint({"sh", MAKE_IMAGE, IMAGE_DIR, package, cases});
+    process_result image =
+        run_process({"sh", MAKE_IMAGE, IMAGE_DIR, package, cases});
     if (!image.exited_zero())
       return "image: " + image.out + image.err;
     std::printf("%s", image.out.c_str());
@@ -113,6 +114,10 @@ public:
                  work_ + "/qemu.log");
     for (auto deadline = started + 300s;; std::this_thread::sleep_for(100ms)) {
       std::string console = read_file(console_);
+      // The guest says FAILED for a module or server that did not come up,
+      // and READY only once every server is up.
+      if (console.find("FAILED") != std::string::npos)
+        return "the guest failed to set up: " + console;
       if (console.find("@@ READY") != std::string::npos) {
         ready_seconds_ = seconds_since(started);
         return "";
@@ -120,8 +125,6 @@ public:
       int status;
       if (waitpid(pid_, &status, WNOHANG) == pid_) {
         pid_ = -1;
-        // Nothing on the console at all: the emulator itself could not run.
-        skip = console.empty();
         return "qemu-system-aarch64 exited: " + read_file(work_ + "/qemu.log") +
                console;
       }
@@ -176,12 +179,29 @@ private:
   double image_seconds_ = 0, ready_seconds_ = 0;
 };
 
+// Whether qemu-system-aarch64 can run here at all, asked on its own so that
+// a guest that fails later is a failure, never a skip; empty if it can.
+std::string qemu_missing() {
+  process_result version = run_process({"qemu-system-aarch64", "--version"});
+  if (!version.exited_zero())
+    return "qemu-system-aarch64 --version: " + version.describe();
+  process_result machines =
+      run_process({"qemu-system-aarch64", "-machine", "help"});
+  if (machines.out.find("\nvirt ") == std::string::npos)
+    return "qemu-system-aarch64 has no virt machine: " + machines.out;
+  return "";
+}
+
 class arm64_system : public testing::Test {
 protected:
   static void SetUpTestSuite() {
+    missing_ = qemu_missing();
+    skip_ = !missing_.empty();
+    if (skip_)
+      return;
     work_ = new scratch_dir;
     guest_ = new guest(work_->path());
-    problem_ = guest_->start(skip_);
+    problem_ = guest_->start();
     if (problem_.empty())
       std::printf("image built in %.1f s; guest ready %.1f s after qemu "
                   "started\n",
@@ -195,35 +215,30 @@ protected:
   }
   void SetUp() override {
     if (skip_)
-      GTEST_SKIP() << "qemu-system-aarch64 can't start here: " << problem_;
+      GTEST_SKIP() << "qemu-system-aarch64 can't run here: " << missing_;
     ASSERT_EQ(problem_, "");
   }
 
+  // The guest's servers, as the host's e2e suite knows them.
   struct server {
-    const char *name;
+    const server_traits &traits;
     int port;
-    bool fresh_connections; // see fetch_many
-    int parallel;           // the load's connections at once
   };
-  // busybox httpd listens with a backlog of 9. Through qemu's user-mode
-  // network, which accepts each connection on the host before the guest has
-  // room for it, 16 at a time lose a request now and then: curl waits for a
-  // reply that never comes (busybox answers 408 after 60 s). On the host's
-  // own network stack the e2e loads run 16 at a time without a loss.
   std::vector<server> servers() const {
-    return {{"busybox_httpd", guest_->busybox_port(), true, 8},
-            {"lighttpd", guest_->lighttpd_port(), false, 16}};
+    return {{traits(server_kind::busybox), guest_->busybox_port()},
+            {traits(server_kind::lighttpd), guest_->lighttpd_port()}};
   }
 
   static scratch_dir *work_;
   static guest *guest_;
-  static std::string problem_;
+  static std::string problem_, missing_;
   static bool skip_;
 };
 
 scratch_dir *arm64_system::work_ = nullptr;
 guest *arm64_system::guest_ = nullptr;
 std::string arm64_system::problem_;
+std::string arm64_system::missing_;
 bool arm64_system::skip_ = false;
 
 TEST_F(arm64_system, every_reply_case_is_exact_inside_the_guest) {
@@ -238,25 +253,12 @@ TEST_F(arm64_system, every_reply_case_is_exact_inside_the_guest) {
 }
 
 TEST_F(arm64_system, every_request_is_exact_through_the_arm64_servers) {
-  struct request {
-    const char *name;
-    std::vector<std::string> curl_args;
-    std::string query;
-    bool head;
-  };
-  const request requests[] = {
-      {"get", {}, "", false},
-      {"get_with_query", {}, "?file=/etc/passwd&x=%25s", false},
-      {"post_with_body", {"--data-binary", "name=value"}, "", false},
-      {"head", {"-I"}, "", true},
-  };
   for (const server &s : servers()) {
-    for (const request &r : requests) {
-      SCOPED_TRACE(std::string(s.name) + " " + r.name);
+    for (const request_case &r : request_cases()) {
+      SCOPED_TRACE(std::string(s.traits.name) + " " + r.name);
       http_response response =
           fetch(guest_->url(s.port) + r.query, r.curl_args);
-      ASSERT_EQ(response.status_line.substr(0, 12), "HTTP/1.1 200")
-          << response.raw << guest_->console();
+      ASSERT_EQ(response.status, 200) << response.raw << guest_->console();
       EXPECT_EQ(response.content_type, "application/json");
       EXPECT_EQ(response.content_length, std::to_string(serve_body.size()));
       EXPECT_EQ(response.body, r.head ? "" : serve_body);
@@ -267,21 +269,20 @@ TEST_F(arm64_system, every_request_is_exact_through_the_arm64_servers) {
 TEST_F(arm64_system, load_of_500_requests) {
   const int count = 500;
   for (const server &s : servers()) {
-    const int parallel = s.parallel;
-    SCOPED_TRACE(s.name);
-    std::string folder = work_->path() + "/load_" + s.name;
+    const int parallel = s.traits.load_parallel;
+    SCOPED_TRACE(s.traits.name);
+    std::string folder = work_->path() + "/load_" + s.traits.name;
     fs::create_directories(folder);
     int curl_exit = -1;
     std::string curl_error;
     auto started = std::chrono::steady_clock::now();
     std::vector<http_response> responses =
         fetch_many(guest_->url(s.port), count, parallel, folder, &curl_exit,
-                   s.fresh_connections, &curl_error);
+                   s.traits.closes_unannounced, &curl_error);
     double seconds = seconds_since(started);
     int failed = 0;
     for (const http_response &r : responses) {
-      bool ok = r.status_line.substr(0, 12) == "HTTP/1.1 200" &&
-                r.body == serve_body && r.length_exact();
+      bool ok = r.status == 200 && r.body == serve_body && r.length_exact();
       if (!ok && failed++ < 3)
         ADD_FAILURE() << "bad response: " << r.raw;
     }
@@ -289,7 +290,8 @@ TEST_F(arm64_system, load_of_500_requests) {
     EXPECT_EQ(failed, 0);
     std::printf("%s: %d requests, %d at a time, %d failed, %.1f s, %.1f "
                 "requests/s\n",
-                s.name, count, parallel, failed, seconds, count / seconds);
+                s.traits.name, count, parallel, failed, seconds,
+                count / seconds);
   }
 }
 
