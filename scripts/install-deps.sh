@@ -16,7 +16,7 @@ host="
   build-essential cmake ninja-build pkg-config file dpkg-dev
   libglib2.0-dev libjansson-dev libgtest-dev valgrind
   clang libclang-rt-14-dev
-  lighttpd busybox nginx-light fcgiwrap apache2 curl
+  lighttpd busybox nginx-light fcgiwrap apache2 civetweb curl
   chromium fonts-dejavu-core python3-jsonschema python3-yaml
   wrk gnuplot-nox python3
   lintian devscripts

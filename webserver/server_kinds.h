@@ -12,6 +12,7 @@ enum class server_kind {
   nginx_fcgiwrap,
   apache,                 // event MPM with mod_cgid, as Debian enables it
   apache_trusting_length, // the same, keeping the CGI's Content-Length
+  civetweb,
 };
 
 // What the server does to the endpoint's Content-Length.
@@ -92,6 +93,11 @@ inline constexpr server_traits server_table[] = {
      length_handling::kept, false, 0, 413,
      16, false, "apache.conf.in",
      {"/usr/sbin/apache2", "-DFOREGROUND", "-DTRUST_LENGTH", "-f", "@CONF@"},
+     {}, nullptr},
+  {server_kind::civetweb, "civetweb",
+     length_handling::kept, true, 64 * 1024, 500,
+     16, true, "civetweb.conf.in",
+     {"civetweb", "@CONF@"},
      {}, nullptr},
 };
 // clang-format on
