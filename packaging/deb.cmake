@@ -1,7 +1,9 @@
 # SPDX-License-Identifier: MIT
 # Debian package: /usr/lib/cgi-bin/getgroups.cgi with its copyright,
-# changelog and sample data file, Depends from the shared libraries it links
-# (dpkg-shlibdeps). Timestamps come from SOURCE_DATE_EPOCH when it is set.
+# changelog, deployment notes and sample data file, the Apache and lighttpd
+# setups as conffiles with the maintainer scripts that enable them, Depends
+# from the shared libraries it links (dpkg-shlibdeps). Timestamps come from
+# SOURCE_DATE_EPOCH when it is set.
 # The changelog's latest entry names the version being packaged.
 file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/changelog changelog_head LIMIT_COUNT 1)
 if(NOT changelog_head MATCHES "^getgroups \\(${PROJECT_VERSION}\\) ")
@@ -10,13 +12,20 @@ if(NOT changelog_head MATCHES "^getgroups \\(${PROJECT_VERSION}\\) ")
 endif()
 
 set(doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/${PROJECT_NAME})
-set(changelog_gz ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz)
-# -n: no name or time in the gzip header, so the bytes depend on the text.
-add_custom_command(OUTPUT ${changelog_gz}
-  COMMAND gzip -9nc ${CMAKE_CURRENT_LIST_DIR}/changelog > ${changelog_gz}
-  DEPENDS ${CMAKE_CURRENT_LIST_DIR}/changelog VERBATIM)
-add_custom_target(getgroups_changelog ALL DEPENDS ${changelog_gz})
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright ${changelog_gz}
+# Documents as Debian compresses them; -n: no name or time in the gzip
+# header, so the bytes depend on the text alone.
+set(doc_gz "")
+foreach(text IN ITEMS ${CMAKE_CURRENT_LIST_DIR}/changelog
+                      ${PROJECT_SOURCE_DIR}/docs/deploy.md)
+  get_filename_component(name ${text} NAME)
+  set(gz ${CMAKE_CURRENT_BINARY_DIR}/${name}.gz)
+  add_custom_command(OUTPUT ${gz} COMMAND gzip -9nc ${text} > ${gz}
+    DEPENDS ${text} VERBATIM)
+  list(APPEND doc_gz ${gz})
+endforeach()
+add_custom_target(getgroups_docs_gz ALL DEPENDS ${doc_gz})
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright
+  ${CMAKE_CURRENT_LIST_DIR}/README.Debian ${doc_gz}
   DESTINATION ${doc_dir} COMPONENT doc)
 install(FILES ${PROJECT_SOURCE_DIR}/examples/data.conf
   DESTINATION ${doc_dir}/examples COMPONENT doc)
@@ -41,7 +50,17 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS httpd-cgi)
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
   "Reads /etc/quillbay/data.conf and answers each request with the file's\n\
-group names as JSON, with a status code and an exact content length.")
+group names as JSON, with a status code and an exact content length.\n\
+A sample data file is /usr/share/doc/getgroups/examples/data.conf. The\n\
+package enables its Apache httpd and lighttpd setups where those servers\n\
+are installed (see README.Debian).")
+# The server setups are conffiles, enabled and disabled by the maintainer
+# scripts through Debian's own helpers.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
+  ${CMAKE_CURRENT_LIST_DIR}/debian/conffiles
+  ${CMAKE_CURRENT_LIST_DIR}/debian/postinst
+  ${CMAKE_CURRENT_LIST_DIR}/debian/postrm)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 # CPack asks dpkg for the architecture, which is the build machine's.
 if(CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")

@@ -42,7 +42,8 @@ struct server_traits {
   // limit. The endpoint reads no body, and some servers fail a request whose
   // body the program leaves unread once it outgrows a pipe (fcgiwrap,
   // civetweb), or at random (Apache's mod_cgid, whose socket carrying the
-  // body is reset by the program's exit).
+  // body is reset by the program's exit; the setup drops bodies in Apache
+  // with mod_sed, which holds a line of one in memory, up to 1 MiB).
   long body_limit;
   // What a larger body gets: 413 where the setup refuses it, or the status
   // of the server's own failure.
@@ -85,12 +86,12 @@ inline constexpr server_traits server_table[] = {
      {"fcgiwrap", "-c", "16", "-s", "unix:@WORK@/fcgiwrap.sock"},
      "@WORK@/fcgiwrap.sock"},
   {server_kind::apache, "apache",
-     length_handling::framed, false, 0, 413,
+     length_handling::framed, false, 1024 * 1024, 413,
      16, false, "apache.conf.in",
      {"/usr/sbin/apache2", "-DFOREGROUND", "-f", "@CONF@"},
      {}, nullptr},
   {server_kind::apache_trusting_length, "apache_trusting_length",
-     length_handling::kept, false, 0, 413,
+     length_handling::kept, false, 1024 * 1024, 413,
      16, false, "apache.conf.in",
      {"/usr/sbin/apache2", "-DFOREGROUND", "-DTRUST_LENGTH", "-f", "@CONF@"},
      {}, nullptr},

@@ -31,14 +31,22 @@ fi
 case "$depends" in *libstdc++*) fail "Depends on libstdc++: $depends" ;; esac
 
 files=$(dpkg-deb -c "$deb" | awk '{print $NF}' | grep -v '/$' | sort)
-expected="./usr/lib/cgi-bin/getgroups.cgi
+expected="./etc/apache2/conf-available/getgroups.conf
+./etc/lighttpd/conf-available/50-getgroups.conf
+./usr/lib/cgi-bin/getgroups.cgi
+./usr/share/doc/getgroups/README.Debian
 ./usr/share/doc/getgroups/changelog.gz
 ./usr/share/doc/getgroups/copyright
+./usr/share/doc/getgroups/deploy.md.gz
 ./usr/share/doc/getgroups/examples/data.conf"
 [ "$libs" != none ] ||
   expected="$expected
 ./usr/share/lintian/overrides/getgroups"
 [ "$files" = "$(echo "$expected" | sort)" ] || fail "file list: $files"
+dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles >"$scratch/conffiles"
+[ "$(cat "$scratch/conffiles")" = "/etc/apache2/conf-available/getgroups.conf
+/etc/lighttpd/conf-available/50-getgroups.conf" ] ||
+  fail "conffiles: $(cat "$scratch/conffiles")"
 
 lintian --fail-on error,warning "$deb" || fail "lintian"
 if [ "$arch" = "$(dpkg --print-architecture)" ]; then

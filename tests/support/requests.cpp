@@ -18,6 +18,8 @@ const std::vector<request_case> &request_cases() {
        false,
        post_body.size()},
       {"head", {"-I"}, "", true, 0},
+      // A byte range of a JSON document is no document: the whole reply.
+      {"range", {"-H", "Range: bytes=0-3"}, "", false, 0},
   };
   return cases;
 }

@@ -1,0 +1,90 @@
+#!/usr/bin/python3
+# SPDX-License-Identifier: MIT
+"""Sends a server the request mix an installed endpoint must answer exactly.
+
+Usage: request_mix.py NAME URL EXPECTED_BODY_FILE
+
+GET, HEAD, HTTP/1.0, a POST with no body and POSTs with 30-byte, 16 KB and
+200 KB bodies: each 100 times one after another and 200 times 16 at a time,
+through curl with a 5 s limit per request. A reply is exact when its status
+is 200, its type application/json, its Content-Length the expected body's
+and its body those bytes (none for HEAD). Prints a line of counts per
+request kind and exits 1 unless every reply was exact.
+"""
+import collections
+import concurrent.futures
+import os
+import subprocess
+import sys
+import tempfile
+
+BODY_SIZES = {"30_bytes": 30, "16_kb": 16 * 1024, "200_kb": 200 * 1024}
+
+
+def request_kinds(folder):
+    """(name, curl arguments) of each kind of request."""
+    kinds = [("get", []), ("head", ["-I"]), ("http1.0", ["--http1.0"]),
+             ("post_no_body", ["--data-binary", ""])]
+    for size_name, size in BODY_SIZES.items():
+        path = os.path.join(folder, size_name)
+        with open(path, "wb") as f:
+            f.write(os.urandom(size))
+        kinds.append(("post_" + size_name, ["--data-binary", "@" + path]))
+    return kinds
+
+
+def classify(url, args, expected):
+    """exact, hang, empty, reset, or what else came back."""
+    run = subprocess.run(
+        ["curl", "-s", "-i", "--max-time", "5"] + args + [url],
+        capture_output=True,
+    )
+    if run.returncode == 28:
+        return "hang"
+    if run.returncode == 52:
+        return "empty"
+    if run.returncode != 0:
+        return "curl exit %d" % run.returncode
+    head, _, body = run.stdout.partition(b"\r\n\r\n")
+    lines = head.split(b"\r\n")
+    status = lines[0].split(b" ")[1:2]
+    fields = {}
+    for line in lines[1:]:
+        name, _, value = line.partition(b":")
+        fields[name.strip().lower()] = value.strip()
+    if status != [b"200"]:
+        return "status %s" % b" ".join(status).decode()
+    if fields.get(b"content-type") != b"application/json":
+        return "type %r" % fields.get(b"content-type")
+    if fields.get(b"content-length") != str(len(expected)).encode():
+        return "length %r" % fields.get(b"content-length")
+    want = b"" if "-I" in args else expected
+    return "exact" if body == want else "other body"
+
+
+def summary(counts):
+    return ", ".join("%d %s" % (n, what) for what, n in sorted(counts.items()))
+
+
+def main():
+    name, url, expected_file = sys.argv[1:4]
+    with open(expected_file, "rb") as f:
+        expected = f.read()
+    failed = 0
+    with tempfile.TemporaryDirectory() as folder:
+        for kind, args in request_kinds(folder):
+            serial = collections.Counter(
+                classify(url, args, expected) for _ in range(100))
+            with concurrent.futures.ThreadPoolExecutor(16) as pool:
+                parallel = collections.Counter(pool.map(
+                    lambda _: classify(url, args, expected), range(200)))
+            for counts in serial, parallel:
+                failed += sum(n for what, n in counts.items()
+                              if what != "exact")
+            print("%s %s: 100 in a row: %s; 200 16 at a time: %s" % (
+                name, kind, summary(serial), summary(parallel)))
+    sys.exit(1 if failed else 0)
+
+
+if __name__ == "__main__":
+    main()
