@@ -6,8 +6,8 @@
 # with arm64 (multiarch) libraries, qemu-user to run them and
 # qemu-system-arm to boot a whole arm64 system, and the web
 # servers the end-to-end tests start, headless Chromium for the page, the
-# JSON Schema validator for the contract, and the package checkers (lintian,
-# hardening-check from devscripts). Does nothing when all of it is there
+# JSON Schema validator and OpenAPI linter for the contract, and the package
+# checkers (lintian, hardening-check from devscripts). Does nothing when all of it is there
 # already, so a contributor who has the packages needs no root; otherwise it
 # runs apt-get as root, or through sudo.
 set -eu
@@ -33,6 +33,14 @@ has_arm64() {
   esac
   return 1
 }
+
+# The OpenAPI linter, at the version its lockfile pins; as the user who runs
+# this, from the npm registry.
+lint="$(cd "$(dirname "$0")/.." && pwd)/tests/contract/lint"
+if ! [ -x "$lint/node_modules/.bin/redocly" ] && command -v npm >/dev/null; then
+  echo "install-deps: the OpenAPI linter (npm ci in $lint)"
+  (cd "$lint" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+fi
 
 missing=""
 for package in $host $arm64; do
