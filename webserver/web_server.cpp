@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
@@ -25,6 +26,27 @@ bool accepts(const sockaddr *addr, socklen_t len, int family) {
   bool ok = fd >= 0 && connect(fd, addr, len) == 0;
   if (fd >= 0)
     close(fd);
+  return ok;
+}
+
+// Whether an HTTP server answers on the port. A connection alone could be
+// to another program that took the port first; ours then fails to bind.
+bool answers_http(const sockaddr_in &addr) {
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0)
+    return false;
+  timeval wait{1, 0};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+  const char request[] = "HEAD / HTTP/1.0\r\n\r\n";
+  char reply[5] = {};
+  bool ok = connect(fd, reinterpret_cast<const sockaddr *>(&addr),
+                    sizeof addr) == 0 &&
+            send(fd, request, sizeof request - 1, MSG_NOSIGNAL) ==
+                static_cast<ssize_t>(sizeof request - 1) &&
+            recv(fd, reply, sizeof reply, MSG_WAITALL) ==
+                static_cast<ssize_t>(sizeof reply) &&
+            std::memcmp(reply, "HTTP/", sizeof reply) == 0;
+  close(fd);
   return ok;
 }
 
@@ -158,7 +180,7 @@ void web_server::wait_until_listening(const std::string &socket_path) {
   std::strncpy(unix_addr.sun_path, socket_path.c_str(),
                sizeof unix_addr.sun_path - 1);
   auto listening = [&] {
-    return accepts(reinterpret_cast<sockaddr *>(&addr), sizeof addr, AF_INET) &&
+    return answers_http(addr) &&
            (socket_path.empty() ||
             accepts(reinterpret_cast<sockaddr *>(&unix_addr), sizeof unix_addr,
                     AF_UNIX));
