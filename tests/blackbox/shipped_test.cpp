@@ -74,7 +74,10 @@ endpoint_run run_shipped(const char *content) {
 
 #define SKIP_IF_NO_NAMESPACE(run)                                              \
   if (WIFEXITED((run).wait_status) && WEXITSTATUS((run).wait_status) == 77)    \
-  GTEST_SKIP() << "no private mount namespace with an overlay here"
+  GTEST_SKIP() << (geteuid() == 0                                              \
+                       ? "no private mount namespace with an overlay here"     \
+                       : "needs root: a private mount namespace with an "      \
+                         "overlay of the data file's folder")
 
 TEST(shipped_endpoint, reads_the_compiled_in_path) {
   endpoint_run run = run_shipped("[first]\n[second]\n");
