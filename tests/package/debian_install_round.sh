@@ -79,8 +79,9 @@ apache2ctl configtest 2>&1 | grep -q 'Syntax OK' || fail "apache2ctl configtest"
 apache2ctl start
 started /run/apache2/apache2.pid
 echo "apache ($round, $(apache2ctl -V | sed -n 's/^Server MPM: *//p')):"
+# getgroups.conf refuses bodies over 1 MiB (LimitRequestBody).
 python3 "$request_mix" "apache_$round" http://127.0.0.1/cgi-bin/getgroups.cgi \
-  "$work/expected" || fail "apache ($round): $(tail -n 20 /var/log/apache2/error.log)"
+  "$work/expected" 1048576 || fail "apache ($round): $(tail -n 20 /var/log/apache2/error.log)"
 stop_servers
 
 if [ "$round" = event ]; then

@@ -2,14 +2,16 @@
 # SPDX-License-Identifier: MIT
 """Sends a server the request mix an installed endpoint must answer exactly.
 
-Usage: request_mix.py NAME URL EXPECTED_BODY_FILE
+Usage: request_mix.py NAME URL EXPECTED_BODY_FILE [BODY_LIMIT]
 
-GET, HEAD, HTTP/1.0, a POST with no body and POSTs with 30-byte, 16 KB and
-200 KB bodies: each 100 times one after another and 200 times 16 at a time,
-through curl with a 5 s limit per request. A reply is exact when its status
-is 200, its type application/json, its Content-Length the expected body's
-and its body those bytes (none for HEAD). Prints a line of counts per
-request kind and exits 1 unless every reply was exact.
+GET, HEAD, HTTP/1.0, a POST with no body and POSTs with 30-byte, 16 KB,
+200 KB and 2 MiB bodies: each 100 times one after another and 200 times 16
+at a time, through curl with a 5 s limit per request. A reply is exact when
+its status is 200, its type application/json, its Content-Length the
+expected body's and its body those bytes (none for HEAD). A body larger
+than BODY_LIMIT bytes, where the setup sets one, must get a prompt 413
+(within a second) instead. Prints a line of counts per request kind and
+exits 1 unless every reply was as it must be.
 """
 import collections
 import concurrent.futures
@@ -17,28 +19,33 @@ import os
 import subprocess
 import sys
 import tempfile
+import time
 
-BODY_SIZES = {"30_bytes": 30, "16_kb": 16 * 1024, "200_kb": 200 * 1024}
+BODY_SIZES = {"30_bytes": 30, "16_kb": 16 * 1024, "200_kb": 200 * 1024,
+              "2_mb": 2 * 1024 * 1024}
 
 
 def request_kinds(folder):
-    """(name, curl arguments) of each kind of request."""
-    kinds = [("get", []), ("head", ["-I"]), ("http1.0", ["--http1.0"]),
-             ("post_no_body", ["--data-binary", ""])]
+    """(name, curl arguments, body size) of each kind of request."""
+    kinds = [("get", [], 0), ("head", ["-I"], 0), ("http1.0", ["--http1.0"], 0),
+             ("post_no_body", ["--data-binary", ""], 0)]
     for size_name, size in BODY_SIZES.items():
         path = os.path.join(folder, size_name)
         with open(path, "wb") as f:
             f.write(os.urandom(size))
-        kinds.append(("post_" + size_name, ["--data-binary", "@" + path]))
+        kinds.append(("post_" + size_name, ["--data-binary", "@" + path],
+                      size))
     return kinds
 
 
 def classify(url, args, expected):
-    """exact, hang, empty, reset, or what else came back."""
+    """exact, 413 (prompt or slow), hang, empty, or what else came back."""
+    started = time.monotonic()
     run = subprocess.run(
         ["curl", "-s", "-i", "--max-time", "5"] + args + [url],
         capture_output=True,
     )
+    seconds = time.monotonic() - started
     if run.returncode == 28:
         return "hang"
     if run.returncode == 52:
@@ -46,12 +53,17 @@ def classify(url, args, expected):
     if run.returncode != 0:
         return "curl exit %d" % run.returncode
     head, _, body = run.stdout.partition(b"\r\n\r\n")
+    # curl asks before sending a large body: "HTTP/1.1 100 Continue" first.
+    while head.split(b" ")[1:2] == [b"100"]:
+        head, _, body = body.partition(b"\r\n\r\n")
     lines = head.split(b"\r\n")
     status = lines[0].split(b" ")[1:2]
     fields = {}
     for line in lines[1:]:
         name, _, value = line.partition(b":")
         fields[name.strip().lower()] = value.strip()
+    if status == [b"413"]:
+        return "413" if seconds < 1 else "slow 413"
     if status != [b"200"]:
         return "status %s" % b" ".join(status).decode()
     if fields.get(b"content-type") != b"application/json":
@@ -68,11 +80,13 @@ def summary(counts):
 
 def main():
     name, url, expected_file = sys.argv[1:4]
+    limit = int(sys.argv[4]) if len(sys.argv) > 4 else None
     with open(expected_file, "rb") as f:
         expected = f.read()
     failed = 0
     with tempfile.TemporaryDirectory() as folder:
-        for kind, args in request_kinds(folder):
+        for kind, args, size in request_kinds(folder):
+            want = "413" if limit is not None and size > limit else "exact"
             serial = collections.Counter(
                 classify(url, args, expected) for _ in range(100))
             with concurrent.futures.ThreadPoolExecutor(16) as pool:
@@ -80,7 +94,7 @@ def main():
                     lambda _: classify(url, args, expected), range(200)))
             for counts in serial, parallel:
                 failed += sum(n for what, n in counts.items()
-                              if what != "exact")
+                              if what != want)
             print("%s %s: 100 in a row: %s; 200 16 at a time: %s" % (
                 name, kind, summary(serial), summary(parallel)))
     sys.exit(1 if failed else 0)
