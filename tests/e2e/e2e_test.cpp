@@ -147,9 +147,10 @@ TEST_P(e2e, framing_over_http_1_1_and_1_0) {
 }
 
 // A body larger than a pipe holds, which the endpoint never reads. fcgiwrap
-// and mod_cgid can't cope with that, so nginx and Apache are set to refuse
-// such bodies themselves; a server that can't be set so fails them with a
-// status of its own (over_limit_status).
+// can't cope with that, so nginx is set to refuse such bodies itself;
+// Apache's setup reads and drops bodies up to its limit (mod_cgid loses
+// replies otherwise); a server that can't be set either way fails them
+// with a status of its own (over_limit_status).
 TEST_P(e2e, large_unread_request_body) {
   const size_t size = 256 * 1024;
   std::string body_file = site_.work() + "/large_body";
