@@ -28,7 +28,7 @@ TEST(contract, every_reply_meets_the_openapi_schema) {
 
   process_result check =
       run_process({"/usr/bin/python3", CHECK_REPLIES, OPENAPI_YAML,
-                    replies.file("replies.jsonl")});
+                   replies.file("replies.jsonl")});
   EXPECT_TRUE(check.exited_zero()) << check.out << check.err;
   std::printf("%s", check.out.c_str());
 }
