@@ -37,7 +37,9 @@ has_arm64() {
 # The OpenAPI linter, at the version its lockfile pins; as the user who runs
 # this, from the npm registry.
 lint="$(cd "$(dirname "$0")/.." && pwd)/tests/contract/lint"
-if ! [ -x "$lint/node_modules/.bin/redocly" ] && command -v npm >/dev/null; then
+if ! [ -x "$lint/node_modules/.bin/redocly" ]; then
+  command -v npm >/dev/null ||
+    { echo "install-deps: the OpenAPI linter needs Node.js 20 and npm" >&2; exit 1; }
   echo "install-deps: the OpenAPI linter (npm ci in $lint)"
   (cd "$lint" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
 fi
