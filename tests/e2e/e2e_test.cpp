@@ -12,8 +12,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -179,7 +181,8 @@ TEST_P(e2e, missing_data_file_is_fallback_with_200) {
 }
 
 // Changes the data file between two versions until stopped, in one of two
-// ways: replacing it whole with rename(2), or rewriting it in place.
+// ways: replacing it whole with rename(2), or rewriting it in place. A
+// change that fails stops the churn, and stop() says what failed.
 class file_churn {
 public:
   file_churn(const site &s, bool in_place, const std::string &a,
@@ -189,28 +192,35 @@ public:
           const std::string next = s.work() + "/data.next";
           for (unsigned long i = 0; !stop_; ++i) {
             const std::string &content = i % 2 ? b : a;
-            if (in_place) {
-              std::ofstream(target, std::ios::binary | std::ios::trunc)
-                  << content;
-            } else {
-              std::ofstream(next, std::ios::binary) << content;
-              std::rename(next.c_str(), target.c_str());
+            const std::string &written = in_place ? target : next;
+            if (!(std::ofstream(written, std::ios::binary | std::ios::trunc)
+                  << content)) {
+              error_ = "can't write " + written;
+              return;
+            }
+            if (!in_place && std::rename(next.c_str(), target.c_str()) != 0) {
+              error_ = "rename to " + target + ": " + std::strerror(errno);
+              return;
             }
             changes_ = i + 1;
             std::this_thread::sleep_for(std::chrono::microseconds(200));
           }
         }) {}
   ~file_churn() { stop(); }
-  unsigned long stop() {
+  // The number of changes made, and the failure that ended them, if any.
+  unsigned long stop(std::string *error = nullptr) {
     stop_ = true;
     if (thread_.joinable())
       thread_.join();
+    if (error != nullptr)
+      *error = error_;
     return changes_;
   }
 
 private:
   std::atomic<bool> stop_{false};
   std::atomic<unsigned long> changes_{0};
+  std::string error_; // written by the thread, read once it has ended
   std::thread thread_;
 };
 
@@ -222,6 +232,7 @@ struct load_run {
   int curl_exit = -1;
   std::string curl_error;
   unsigned long changes = 0;
+  std::string change_error; // why a change of the file failed, if one did
 };
 
 // A response whose framing holds: 200, JSON, its length as it should be.
@@ -245,7 +256,7 @@ load_run run_load(const site &s, const std::string &url, bool in_place,
   run.responses = fetch_many(url, load_requests, traits(kind).load_parallel,
                              folder, &run.curl_exit,
                              traits(kind).closes_unannounced, &run.curl_error);
-  run.changes = churn.stop();
+  run.changes = churn.stop(&run.change_error);
   return run;
 }
 
@@ -262,7 +273,11 @@ TEST_P(e2e, load_while_the_file_is_replaced) {
     seen_b += r.body == run.body_b;
   }
   EXPECT_EQ(run.curl_exit, 0) << run.curl_error;
+  EXPECT_EQ(run.change_error, "");
   EXPECT_EQ(failed, 0);
+  // Both versions were served: the file really changed under the load.
+  EXPECT_GT(seen_a, 0);
+  EXPECT_GT(seen_b, 0);
   std::printf("%d requests, %d failed, %d of one version, %d of the other, "
               "%lu renames\n",
               load_requests, failed, seen_a, seen_b, run.changes);
@@ -284,6 +299,7 @@ TEST_P(e2e, load_while_the_file_is_rewritten_in_place) {
     partial += r.body != run.body_a && r.body != run.body_b;
   }
   EXPECT_EQ(run.curl_exit, 0) << run.curl_error;
+  EXPECT_EQ(run.change_error, "");
   EXPECT_EQ(failed, 0);
   std::printf("%d requests, %d failed, %d saw a partial file, %lu rewrites\n",
               load_requests, failed, partial, run.changes);
