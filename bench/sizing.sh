@@ -5,7 +5,7 @@
 # keys each (about 72 bytes a group). Prints a markdown table.
 # Usage: bench/sizing.sh ENDPOINT [GROUPS...]
 #   ENDPOINT  an endpoint that reads data.conf in its working folder
-#             (build/bench/getgroups_bench_endpoint)
+#             (build-host/bench/getgroups_bench_endpoint)
 set -eu
 endpoint=$(realpath "$1")
 shift

@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 # Installs what is missing, then builds and tests the builds named, or all
 # of them, each through its CMake workflow preset (CMakePresets.json):
-#   host      this machine, memcheck and the web servers included (build/)
+#   host      this machine, memcheck and the web servers included (build-host/)
 #   arm64     64-bit Arm under qemu-user, and the whole arm64 system
 #   sanitize  clang's AddressSanitizer and UndefinedBehaviorSanitizer, fuzzer
 #   static    linked statically
@@ -14,7 +14,7 @@
 # Usage: scripts/test.sh [BUILD...]
 [ -n "${BASH_VERSION:-}" ] || exec bash "$0" "$@"
 set -u
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 root=$(pwd)
 all="host arm64 sanitize static system sdk"
 
@@ -71,15 +71,21 @@ for build in "${builds[@]}"; do
   # ctest's last word: "100% tests passed, 0 tests failed out of 109"
   line=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1)
   if [ -n "$line" ]; then
-    run=${line##* out of } failed=$(echo "$line" | sed 's/.*passed, \([0-9]*\) test.*/\1/')
+    run=${line##* out of } failed=${line#*passed, }
+    failed=${failed%% test*}
   else
     run=- failed=-
   fi
-  if [ "$status" -eq 0 ]; then
+  # A build whose workflow ran no test proves nothing: it fails too.
+  if [ "$status" -eq 0 ] && [ "$run" != - ] && [ "$run" -gt 0 ]; then
     outcome=passed
   else
     outcome=FAILED failures=$((failures + 1))
-    [ -n "$line" ] || outcome="FAILED before its tests"
+    if grep -q '^No tests were found' "$log"; then
+      outcome="FAILED: no tests"
+    elif [ -z "$line" ]; then
+      outcome="FAILED before its tests"
+    fi
   fi
   summary+=("$(printf '%-9s %6s %7s %8s  %s' "$build" "$run" "$failed" "$seconds" "$outcome")")
 done
