@@ -35,7 +35,15 @@ cmake_dependent_option(GETGROUPS_BUILD_BENCH
 set(GETGROUPS_MAINTAINER "The getgroups authors <getgroups@example.org>"
   CACHE STRING "Maintainer field of the .deb")
 
-# Combinations that would configure and then fail to build or link.
+# Values and combinations that would configure and then fail to build or
+# link, or build an endpoint that reads the wrong file.
+if(NOT IS_ABSOLUTE "${GETGROUPS_DATA_FILE}")
+  message(FATAL_ERROR
+    "GETGROUPS_DATA_FILE is \"${GETGROUPS_DATA_FILE}\", which is not an "
+    "absolute path: the endpoint would look for it in whatever folder the web "
+    "server starts it in. Give the whole path, as in "
+    "-DGETGROUPS_DATA_FILE=/etc/quillbay/data.conf.")
+endif()
 if(NOT GETGROUPS_CGIHELPER MATCHES "^(bundled|system)$")
   message(FATAL_ERROR
     "GETGROUPS_CGIHELPER is \"${GETGROUPS_CGIHELPER}\"; use bundled or system")
