@@ -118,8 +118,15 @@ endpoint_run run_shipped(const char *content) {
 
 class shipped_endpoint : public testing::Test {
 protected:
-  static void SetUpTestSuite() { refused_ = overlay_refused(); }
+  static void SetUpTestSuite() {
+    try {
+      refused_ = overlay_refused();
+    } catch (const std::exception &e) {
+      problem_ = e.what();
+    }
+  }
   void SetUp() override {
+    ASSERT_EQ(problem_, "");
     if (!refused_.empty())
       GTEST_SKIP() << (geteuid() == 0
                            ? "no private mount namespace with an overlay "
@@ -128,10 +135,11 @@ protected:
                              "overlay of the data file's folder: ")
                    << refused_;
   }
-  static std::string refused_;
+  static std::string refused_, problem_;
 };
 
 std::string shipped_endpoint::refused_;
+std::string shipped_endpoint::problem_;
 
 TEST_F(shipped_endpoint, reads_the_compiled_in_path) {
   endpoint_run run = run_shipped("[first]\n[second]\n");
