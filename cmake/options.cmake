@@ -32,6 +32,13 @@ option(GETGROUPS_BUILD_TESTS "Build the tests" ${getgroups_top_level})
 cmake_dependent_option(GETGROUPS_BUILD_BENCH
   "Build the benchmark (native builds without sanitizers)"
   ${getgroups_top_level} "GETGROUPS_BUILD_TESTS" OFF)
+# The tested presets turn this on, so that a build that says it ran every
+# suite did: a tool a suite needs that is missing stops the configure,
+# naming the Debian package to install. Off, as in an ad-hoc build, such a
+# suite is left out and a warning says so.
+option(GETGROUPS_REQUIRE_TOOLS
+  "Stop configuring when a tool the tests need is missing (else leave those tests out, with a warning)"
+  OFF)
 set(GETGROUPS_MAINTAINER "The getgroups authors <getgroups@example.org>"
   CACHE STRING "Maintainer field of the .deb")
 

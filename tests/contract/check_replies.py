@@ -11,8 +11,12 @@ import json
 import sys
 import warnings
 
-import jsonschema
-import yaml
+try:
+    import jsonschema
+    import yaml
+except ImportError as e:
+    sys.exit(f"FAIL: {e}: install the Debian packages python3-jsonschema "
+             "and python3-yaml")
 
 PATH = "/cgi-bin/getgroups.cgi"
 

@@ -39,9 +39,9 @@ struct rendered_page {
 class browser : public testing::Test {
 protected:
   void SetUp() override {
-    chromium_ = find_chromium();
-    if (chromium_.empty())
-      GTEST_SKIP() << "no chromium on PATH (Debian package chromium)";
+    // Configuring found it; a browser that has gone since is a failure.
+    ASSERT_EQ(access(CHROMIUM, X_OK), 0)
+        << CHROMIUM << " is missing: install the Debian package chromium";
     for (const char *file : {"index.html", "getgroups.js"})
       fs::copy_file(std::string(EXAMPLES_DIR) + "/" + file,
                     site_.root() + "/" + file);
@@ -49,19 +49,9 @@ protected:
                                            site_.work());
   }
 
-  static std::string find_chromium() {
-    for (const char *name : {"chromium", "chromium-browser"}) {
-      process_result run =
-          run_process({"/bin/sh", "-c", "command -v " + std::string(name)});
-      if (run.exited_zero() && !run.out.empty())
-        return run.out.substr(0, run.out.find('\n'));
-    }
-    return "";
-  }
-
   // Loads / and lets the page's fetch finish in virtual time.
   rendered_page load() {
-    std::vector<std::string> argv = {chromium_,
+    std::vector<std::string> argv = {CHROMIUM,
                                      "--headless",
                                      "--disable-gpu",
                                      "--no-first-run",
@@ -93,7 +83,6 @@ protected:
     return page;
   }
 
-  std::string chromium_;
   site site_;
   std::unique_ptr<web_server> server_;
 };

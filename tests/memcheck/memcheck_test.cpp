@@ -8,13 +8,20 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr int memcheck_error = 99;
 
 std::vector<std::string> under_memcheck(const char *executable) {
+  // Configuring found it; a run without it would say only "exit status 127".
+  if (access(VALGRIND, X_OK) != 0)
+    throw std::runtime_error(
+        std::string(VALGRIND) +
+        " is missing: install the Debian package valgrind");
   return {VALGRIND,
           "--quiet",
           "--error-exitcode=" + std::to_string(memcheck_error),

@@ -20,8 +20,11 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 [ "$(id -u)" -eq 0 ] ||
   skip "needs root: dpkg installs the package into overlays of /etc, /usr and /var"
-for command in unshare dpkg apache2ctl lighttpd lighty-enable-mod curl python3; do
-  command -v "$command" >/dev/null || skip "needs $command"
+# As root, a tool that is missing is a failure that says what to install.
+for tool in unshare:util-linux dpkg:dpkg apache2ctl:apache2 lighttpd:lighttpd \
+  lighty-enable-mod:lighttpd curl:curl python3:python3; do
+  command -v "${tool%%:*}" >/dev/null ||
+    fail "${tool%%:*} is missing: install the Debian package ${tool#*:}"
 done
 unshare --mount --pid --net --fork true 2>/dev/null ||
   skip "this machine allows no private mount, PID and network namespaces"
