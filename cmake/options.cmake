@@ -11,7 +11,7 @@ if(CMAKE_SOURCE_DIR STREQUAL PROJECT_SOURCE_DIR)
 endif()
 
 set(GETGROUPS_DATA_FILE "/etc/quillbay/data.conf" CACHE STRING
-  "Data file the endpoint reads; compiled in, nothing at run time changes it")
+  "Data file the endpoint reads, an absolute path; compiled in, nothing at run time changes it")
 set(GETGROUPS_CGI_DIR lib/cgi-bin CACHE STRING
   "Where the endpoint is installed: relative to the prefix, or absolute")
 set(GETGROUPS_CGIHELPER bundled CACHE STRING
