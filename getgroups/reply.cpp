@@ -27,19 +27,22 @@ bool add_groups(json_t *root, gchar **names) {
   if (!groups || json_object_set(root, "Groups", groups.get()) != 0)
     return false;
   // Each name goes as soon as its copy exists, so that the next copy can
-  // reuse its memory; the emptied vector stays its owner's to free.
+  // reuse its memory; the emptied vector stays its owner's to free. Its
+  // first entry is then NULL, so after a failure the loop goes on freeing
+  // the names that its owner's g_strfreev would no longer reach.
+  bool built = true;
   for (gchar **name = names; *name != nullptr; ++name) {
     // A name JSON can't hold is left out. Judged here, so that a missing
     // value below can only mean that memory ran out; jansson's own check
     // agrees with GLib's (the unit test's table) and would only repeat it.
     const gchar *end;
-    bool valid = g_utf8_validate(*name, -1, &end);
-    json_t *value = valid ? json_stringn_nocheck(*name, end - *name) : nullptr;
+    bool add = built && g_utf8_validate(*name, -1, &end);
+    json_t *value = add ? json_stringn_nocheck(*name, end - *name) : nullptr;
     g_free(std::exchange(*name, nullptr));
-    if (valid && json_array_append_new(groups.get(), value) != 0)
-      return false;
+    if (add && json_array_append_new(groups.get(), value) != 0)
+      built = false;
   }
-  return true;
+  return built;
 }
 
 // The reply text lives in memory from jansson's allocator, as json_dumps's
