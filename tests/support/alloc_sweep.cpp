@@ -52,7 +52,7 @@ alloc_sweep sweep_allocations(const std::vector<std::string> &command,
     }
     sweep.outcomes += outcome;
     size_t body = run.out.find("\r\n\r\n");
-    if (outcome == 'F' || outcome == 'W')
+    if (body != std::string::npos)
       sweep.bodies.push_back(run.out.substr(body + 4));
   }
   return sweep;

@@ -17,7 +17,7 @@ struct alloc_sweep {
   unsigned long fallback = 0;      // sent {"Status": 4}, its length exact
   unsigned long whole = 0;         // sent the reply of a run without faults
   std::string outcomes;            // one letter a run: A, F, W or ? (a problem)
-  std::vector<std::string> bodies; // what the runs that answered sent
+  std::vector<std::string> bodies; // every body sent, sound or not
   std::vector<std::string> problems;
 };
 
