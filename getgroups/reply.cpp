@@ -95,7 +95,8 @@ int append_text(const char *bytes, size_t size, void *data) {
   return 0;
 }
 
-// json_dumps's text, or NULL if any allocation failed on the way.
+// The text json_dumps would give, or NULL if any allocation failed on the
+// way.
 char *encode(const json_t *root) {
   text_buffer text;
   if (json_dump_callback(root, append_text, &text, JSON_PRESERVE_ORDER) != 0 ||
