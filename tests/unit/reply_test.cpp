@@ -106,7 +106,7 @@ void fail_allocation(unsigned long n) {
   json_set_alloc_funcs(failing_malloc, std::free);
 }
 
-// jansson's last allocation of a reply is the encoded text itself.
+// jansson's last allocation of a reply is made while it is encoded.
 TEST_F(reply, encoding_out_of_memory_gives_null) {
   auto key_file = load_data("[a]\n[b]\n");
   fail_allocation(0);
