@@ -13,8 +13,8 @@
 
 namespace {
 
-// Sent when the data file does not load, and when encoding the reply ran out
-// of memory. Static: never released.
+// Sent when the data file does not load, and when memory ran out while the
+// reply was built or encoded. Static: never released.
 const char fallback_reply[] = "{\"Status\": 4}";
 
 void print_to_stderr(const gchar *text) {

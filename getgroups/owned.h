@@ -23,7 +23,7 @@ struct GPtrDeleter<gchar *> {
   void operator()(gchar **strings) const { g_strfreev(strings); }
 };
 
-// Text allocated for us, the json_dumps reply text included.
+// Text allocated for us, the reply text included.
 template <>
 struct GPtrDeleter<gchar> {
   void operator()(gchar *text) const { g_free(text); }

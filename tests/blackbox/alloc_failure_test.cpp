@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Memory running out inside jansson, at each allocation of one reply in turn.
 // Either the reply document can't be made and the assertion aborts before a
-// byte is written, or the endpoint sends valid JSON with an exact length: the
-// fallback reply where encoding failed.
+// byte is written, or the endpoint sends the fallback reply with its exact
+// length; only an allocation whose failure changes nothing may leave the
+// whole reply. Never a reply with a member or a name missing, nor broken
+// text.
 #include "alloc_sweep.h"
 
 #include <gtest/gtest.h>
@@ -15,8 +17,7 @@ class alloc_failure : public testing::TestWithParam<exhaustion> {};
 
 TEST_P(alloc_failure, every_allocation_of_a_reply) {
   expect_sound(
-      sweep_allocations(target_command(TEST_FAULTS_ENDPOINT), GetParam()),
-      GetParam());
+      sweep_allocations(target_command(TEST_FAULTS_ENDPOINT), GetParam()));
 }
 
 INSTANTIATE_TEST_SUITE_P(modes, alloc_failure,

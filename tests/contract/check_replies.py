@@ -20,6 +20,8 @@ except ImportError as e:
 
 PATH = "/cgi-bin/getgroups.cgi"
 
+# The first and the "no Status" entries are what a reply built while memory
+# ran out could look like, if the endpoint sent it.
 BROKEN = [
     ('status 0 without Groups', '{"Status": 0}'),
     ('status 4 with Groups', '{"Status": 4, "Groups": []}'),

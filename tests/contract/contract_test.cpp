@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
-// Every reply the endpoint gives in the black-box cases meets the OpenAPI
-// contract's schema, checked by a real JSON Schema validator.
+// Every reply the endpoint gives in the black-box cases, and under memory
+// failing at each allocation, meets the OpenAPI contract's schema, checked by
+// a real JSON Schema validator.
+#include "alloc_sweep.h"
 #include "reply_cases.h"
 #include "run_endpoint.h"
 
@@ -23,6 +25,13 @@ TEST(contract, every_reply_meets_the_openapi_schema) {
     size_t end = run.out.find("\r\n\r\n");
     ASSERT_NE(end, std::string::npos) << c.name << ": " << run.out;
     out << run.out.substr(end + 4) << '\n';
+  }
+  for (exhaustion mode : {exhaustion::transient, exhaustion::lasting}) {
+    alloc_sweep sweep =
+        sweep_allocations(target_command(TEST_FAULTS_ENDPOINT), mode);
+    ASSERT_FALSE(sweep.bodies.empty());
+    for (const std::string &body : sweep.bodies)
+      out << body << '\n';
   }
   out.close();
 

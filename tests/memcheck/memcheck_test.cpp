@@ -62,8 +62,7 @@ class memcheck_alloc_failure : public testing::TestWithParam<exhaustion> {};
 
 TEST_P(memcheck_alloc_failure, clean_at_every_allocation) {
   expect_sound(
-      sweep_allocations(under_memcheck(TEST_FAULTS_ENDPOINT), GetParam()),
-      GetParam());
+      sweep_allocations(under_memcheck(TEST_FAULTS_ENDPOINT), GetParam()));
 }
 
 INSTANTIATE_TEST_SUITE_P(modes, memcheck_alloc_failure,

@@ -12,11 +12,12 @@
 #include <vector>
 
 struct alloc_sweep {
-  unsigned long allocations = 0; // made by a run without faults
-  unsigned long aborted = 0;     // runs stopped by the assertion
-  unsigned long fallback = 0;    // runs that sent {"Status": 4}
-  unsigned long partial = 0;     // runs that sent other valid JSON
-  unsigned long lost_key = 0;    // jansson dropped an object key: not JSON
+  unsigned long allocations = 0;   // made by a run without faults
+  unsigned long aborted = 0;       // stopped by SIGABRT before any output
+  unsigned long fallback = 0;      // sent {"Status": 4}, its length exact
+  unsigned long whole = 0;         // sent the reply of a run without faults
+  std::string outcomes;            // one letter a run: A, F, W or ? (a problem)
+  std::vector<std::string> bodies; // every body sent, sound or not
   std::vector<std::string> problems;
 };
 
@@ -25,21 +26,21 @@ enum class exhaustion {
   lasting,   // the Nth and every later one fail
 };
 
-// command runs the fault-injecting build; the reply comes from the data file
-// fixture_content.
+// command runs the fault-injecting build on a data file of fixture_content,
+// whose reply without faults has the body clean_body. The default holds a
+// name that is not valid UTF-8, so that a refused name and a failed
+// allocation meet in one sweep.
 alloc_sweep sweep_allocations(
     const std::vector<std::string> &command, exhaustion mode,
-    const std::string &fixture_content = "[one]\n[caf\xc3\xa9]\n[two]\n");
+    const std::string &fixture_content =
+        "[one]\n[caf\xc3\xa9]\n[bad\xff]\n[two]\n",
+    const std::string &clean_body =
+        "{\"Status\": 0, \"Groups\": [\"one\", \"caf\xc3\xa9\", \"two\"]}");
 
-// Checks that out is a whole CGI response, its length exact, whose body is a
-// JSON object; returns what is wrong, or "" if nothing.
-std::string check_response(const std::string &out);
-
-// The test's verdict on a sweep: it reached the assertion and the fallback
-// reply, and every outcome was sound. With transient failures, jansson may
-// also have dropped the "Groups" key once: its buffer grows inside it.
-// Prints the counts for the test log.
-void expect_sound(const alloc_sweep &sweep, exhaustion mode);
+// The test's verdict on a sweep: it reached both the abort and the fallback
+// reply, and every run ended in one of the three sound ways. Prints the
+// counts for the test log.
+void expect_sound(const alloc_sweep &sweep);
 
 // Names for test listings: "transient", "lasting".
 void PrintTo(exhaustion mode, std::ostream *out);
