@@ -266,6 +266,18 @@ TEST_F(arm64_system, every_request_is_exact_through_the_arm64_servers) {
   }
 }
 
+TEST_F(arm64_system, no_url_of_the_endpoint_gets_a_range) {
+  for (const server &s : servers()) {
+    for (const endpoint_url &u : endpoint_urls()) {
+      SCOPED_TRACE(std::string(s.traits.name) + " " + u.name);
+      std::string url = "http://127.0.0.1:" + std::to_string(s.port) + u.path;
+      EXPECT_TRUE(
+          whole_reply_or_refused(fetch(url, range_request()), u, serve_body,
+                                 s.traits.length == length_handling::kept));
+    }
+  }
+}
+
 TEST_F(arm64_system, load_of_500_requests) {
   const int count = 500;
   for (const server &s : servers()) {
