@@ -159,7 +159,8 @@ public:
 
 private:
   // /cases in the guest: each reply case's data file, kind and the exact
-  // response; serve.conf for the servers.
+  // response; serve.conf for the servers; data_file, where the endpoint
+  // reads it.
   std::string make_cases() {
     fs::path root = work_ + "/layer/cases";
     for (const reply_case &c : reply_cases()) {
@@ -170,6 +171,7 @@ private:
       write_file(dir / "expected", cgi_response(c.body));
     }
     write_file(root / "serve.conf", serve_data);
+    write_file(root / "data_file", GETGROUPS_DATA_FILE);
     return work_ + "/layer";
   }
 
