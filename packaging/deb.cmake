@@ -2,8 +2,9 @@
 # Debian package: /usr/lib/cgi-bin/getgroups.cgi with its copyright,
 # changelog, deployment notes and sample data file, the Apache and lighttpd
 # setups as conffiles with the maintainer scripts that enable them, Depends
-# from the shared libraries it links (dpkg-shlibdeps). Timestamps come from
-# SOURCE_DATE_EPOCH when it is set.
+# from the shared libraries it links (dpkg-shlibdeps), or Static-Built-Using
+# for a static endpoint. Timestamps come from SOURCE_DATE_EPOCH when it is
+# set.
 # The changelog's latest entry names the version being packaged.
 file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/changelog changelog_head LIMIT_COUNT 1)
 if(NOT changelog_head MATCHES "^getgroups \\(${PROJECT_VERSION}\\) ")
@@ -47,13 +48,16 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION web)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS httpd-cgi)
+# The servers the package sets up; the virtual httpd-cgi would let apt pick
+# any CGI server, one the package leaves unconfigured.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "apache2 | lighttpd")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-  "Reads /etc/quillbay/data.conf and answers each request with the file's\n\
-group names as JSON, with a status code and an exact content length.\n\
-A sample data file is /usr/share/doc/getgroups/examples/data.conf. The\n\
-package enables its Apache httpd and lighttpd setups where those servers\n\
-are installed (see README.Debian).")
+  "Reads ${GETGROUPS_DATA_FILE}\n\
+and answers each request with the file's group names as JSON, with a\n\
+status code and an exact content length. A sample data file is\n\
+/usr/share/doc/getgroups/examples/data.conf. The package enables its\n\
+Apache httpd and lighttpd setups where those servers are installed (see\n\
+README.Debian).")
 # The server setups are conffiles, enabled and disabled by the maintainer
 # scripts through Debian's own helpers.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
@@ -61,6 +65,16 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
   ${CMAKE_CURRENT_LIST_DIR}/debian/postinst
   ${CMAKE_CURRENT_LIST_DIR}/debian/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+
+# A static endpoint embeds the libraries it links: the package names their
+# sources, from the archives the link map shows it took members from.
+if(GETGROUPS_STATIC)
+  set(link_map ${PROJECT_BINARY_DIR}/getgroups/getgroups.map)
+  target_link_options(getgroups PRIVATE LINKER:-Map=${link_map})
+  set(CPACK_GETGROUPS_LINK_MAP ${link_map})
+  set(CPACK_GETGROUPS_BUILD_DIR ${PROJECT_BINARY_DIR})
+  set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/static-built-using.cmake)
+endif()
 
 # CPack asks dpkg for the architecture, which is the build machine's.
 if(CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")

@@ -4,7 +4,8 @@
 # qemu-system-aarch64 -M virt: Debian's arm64 kernel, an initramfs with
 # busybox-static as init and tools, the virtio network modules, the shared
 # libraries the endpoint's package depends on, lighttpd with its own, and the
-# endpoint installed by unpacking its arm64 .deb (dpkg-deb -x).
+# endpoint installed by unpacking its arm64 .deb (dpkg-deb -x): the guest's
+# lighttpd includes the package's lighttpd setup from there.
 #
 # Usage: scripts/make-arm64-image.sh DIR DEB [LAYER_DIR]
 #   DIR        cache and output: DIR/vmlinuz and DIR/initrd.gz

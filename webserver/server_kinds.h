@@ -25,7 +25,9 @@ enum class length_handling {
 
 // Up to this many words of a command line; unused ones are null.
 // Placeholders: @PORT@, @SITE@ (holds cgi-bin/), @WORK@ (the server's own
-// files), @CONF@ (the template's output).
+// files), @CONF@ (the template's output), @LIGHTTPD_SETUP@ and
+// @APACHE_SETUP@ (the server setups the package ships, which the templates
+// include).
 constexpr std::size_t max_words = 10;
 using command_words = const char *const[max_words];
 

@@ -104,6 +104,8 @@ std::string web_server::fill(const std::string &text,
   replace_all(out, "@SITE@", site);
   replace_all(out, "@WORK@", work_);
   replace_all(out, "@CONF@", conf_);
+  replace_all(out, "@LIGHTTPD_SETUP@", SHIPPED_LIGHTTPD_SETUP);
+  replace_all(out, "@APACHE_SETUP@", SHIPPED_APACHE_SETUP);
   return out;
 }
 

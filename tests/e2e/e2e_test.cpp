@@ -116,6 +116,22 @@ TEST_P(e2e, every_method_gets_the_same_exact_reply) {
   }
 }
 
+// lighttpd runs the endpoint for any path info after its name, and a setup
+// that matched the plain URL alone let a range through there.
+TEST_P(e2e, no_url_of_the_endpoint_gets_a_range) {
+  int reached = 0;
+  for (const endpoint_url &u : endpoint_urls()) {
+    SCOPED_TRACE(u.name);
+    http_response response = fetch(server_->url(u.path), range_request());
+    EXPECT_TRUE(whole_reply_or_refused(response, u, alpha_body,
+                                       keeps_length(GetParam())))
+        << server_->log();
+    reached += response.status != 403 && response.status != 404;
+  }
+  std::printf("%s: %d of %zu URLs reach the endpoint\n",
+              traits(GetParam()).name, reached, endpoint_urls().size());
+}
+
 // How the body reaches an HTTP/1.1 and an HTTP/1.0 client: with the
 // endpoint's length, or framed by the server. Apache counts the length
 // itself when the whole output arrives at once, and otherwise sends chunks

@@ -4,12 +4,14 @@
 # file list, lintian with errors and warnings fatal, and for this machine's
 # architecture that apt resolves its installation. Then unpacks it into a
 # scratch root and runs the endpoint there.
-# Usage: deb_test.sh BUILD_DIR SOURCE_DIR ARCH VERSION LIBS [EMULATOR...]
+# Usage: deb_test.sh BUILD_DIR SOURCE_DIR ARCH VERSION DATA_FILE LIBS
+#        [EMULATOR...]
+# DATA_FILE: the one the endpoint reads, which the description names.
 # LIBS: the packages Depends must name, comma-separated, or "none" for a
 # statically linked endpoint.
 set -eu
-build=$1 source=$2 arch=$3 version=$4 libs=$5
-shift 5
+build=$1 source=$2 arch=$3 version=$4 data_file=$5 libs=$6
+shift 6
 
 . "$(dirname "$0")/common.sh"
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/out" >/dev/null
@@ -19,11 +21,25 @@ deb="$scratch/out/getgroups_${version}_${arch}.deb"
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Architecture)" = "$arch" ] || fail "architecture"
 [ "$(field Version)" = "$version" ] || fail "version"
-[ "$(field Recommends)" = "httpd-cgi" ] || fail "Recommends: $(field Recommends)"
+[ "$(field Recommends)" = "apache2 | lighttpd" ] ||
+  fail "Recommends: $(field Recommends)"
+dpkg-deb -f "$deb" Description | grep -qxF " Reads $data_file" ||
+  fail "the description names another data file: $(field Description)"
 depends=$(field Depends)
+built_using=$(field Static-Built-Using)
 if [ "$libs" = none ]; then
   [ -z "$depends" ] || fail "a static endpoint depends on: $depends"
+  # The sources of what it embeds, at the versions built against.
+  for dev in libc6-dev libglib2.0-dev libjansson-dev; do
+    built_from=$(dpkg-query -W \
+      -f='${source:Package} (= ${source:Version})' "$dev:$arch")
+    case ", $built_using," in
+    *", $built_from,"*) ;;
+    *) fail "Static-Built-Using lacks $built_from: $built_using" ;;
+    esac
+  done
 else
+  [ -z "$built_using" ] || fail "Static-Built-Using: $built_using"
   for lib in $(echo "$libs" | tr ',' ' '); do
     case "$depends" in *"$lib "*) ;; *) fail "Depends lacks $lib: $depends" ;; esac
   done
@@ -64,8 +80,8 @@ amd64) machine="x86-64" ;;
 esac
 file -b "$endpoint" | grep -q "$machine" ||
   fail "not built for $arch: $(file -b "$endpoint")"
-# Whatever /etc/quillbay/data.conf holds here, the reply is a CGI response.
+# Whatever the data file holds here, the reply is a CGI response.
 "$@" "$endpoint" >"$scratch/response" || fail "exit status $?"
 head -c 50 "$scratch/response" | grep -q '^Content-Type: application/json' ||
   fail "response: $(cat "$scratch/response")"
-echo "ok: $(basename "$deb"): $depends"
+echo "ok: $(basename "$deb"): ${depends:-Static-Built-Using: $built_using}"

@@ -159,7 +159,8 @@ public:
 
 private:
   // /cases in the guest: each reply case's data file, kind and the exact
-  // response; serve.conf for the servers.
+  // response; serve.conf for the servers; data_file, where the endpoint
+  // reads it.
   std::string make_cases() {
     fs::path root = work_ + "/layer/cases";
     for (const reply_case &c : reply_cases()) {
@@ -170,6 +171,7 @@ private:
       write_file(dir / "expected", cgi_response(c.body));
     }
     write_file(root / "serve.conf", serve_data);
+    write_file(root / "data_file", GETGROUPS_DATA_FILE);
     return work_ + "/layer";
   }
 
@@ -262,6 +264,18 @@ TEST_F(arm64_system, every_request_is_exact_through_the_arm64_servers) {
       EXPECT_EQ(response.content_type, "application/json");
       EXPECT_EQ(response.content_length, std::to_string(serve_body.size()));
       EXPECT_EQ(response.body, r.head ? "" : serve_body);
+    }
+  }
+}
+
+TEST_F(arm64_system, no_url_of_the_endpoint_gets_a_range) {
+  for (const server &s : servers()) {
+    for (const endpoint_url &u : endpoint_urls()) {
+      SCOPED_TRACE(std::string(s.traits.name) + " " + u.name);
+      std::string url = "http://127.0.0.1:" + std::to_string(s.port) + u.path;
+      EXPECT_TRUE(
+          whole_reply_or_refused(fetch(url, range_request()), u, serve_body,
+                                 s.traits.length == length_handling::kept));
     }
   }
 }
