@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "process_runner.h"
 
+#include "os.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -14,10 +16,6 @@
 extern char **environ;
 
 namespace {
-
-[[noreturn]] void fail(const std::string &what) {
-  throw std::runtime_error(what + ": " + std::strerror(errno));
-}
 
 // Drains both pipes together so neither can fill up and stall the child.
 void read_all(int out_fd, int err_fd, std::string &out, std::string &err) {
