@@ -49,6 +49,10 @@ struct server_traits {
   // What a larger body gets: 413 where the setup refuses it, or the status
   // of the server's own failure.
   int over_limit_status;
+  // The same for a body that curl sends only once the server has answered
+  // "100 Continue" (over 1 MiB): civetweb then sends its failure page with
+  // no status line, which curl refuses (0: no response).
+  int over_limit_continued_status;
   // Requests at once in a load; busybox httpd listens with a backlog of 9.
   int load_parallel;
   // Ends with SIGKILL a CGI run whose client has gone, before the run can
@@ -68,14 +72,16 @@ struct server_traits {
 inline constexpr server_traits server_table[] = {
   {/*kind=*/server_kind::lighttpd, /*name=*/"lighttpd",
    /*length=*/length_handling::kept, /*closes_unannounced=*/false,
-   /*body_limit=*/-1, /*over_limit_status=*/0,
+   /*body_limit=*/-1,
+   /*over_limit_status=*/0, /*over_limit_continued_status=*/0,
    /*load_parallel=*/16, /*kills_cgi_runs=*/false,
    /*conf_template=*/"lighttpd.conf.in",
    /*command=*/{"lighttpd", "-D", "-f", "@CONF@"},
    /*helper=*/{}, /*helper_socket=*/nullptr},
   {/*kind=*/server_kind::busybox, /*name=*/"busybox_httpd",
    /*length=*/length_handling::kept, /*closes_unannounced=*/true,
-   /*body_limit=*/-1, /*over_limit_status=*/0,
+   /*body_limit=*/-1,
+   /*over_limit_status=*/0, /*over_limit_continued_status=*/0,
    /*load_parallel=*/8, /*kills_cgi_runs=*/false,
    /*conf_template=*/nullptr,
    /*command=*/{"busybox", "httpd", "-f", "-p", "127.0.0.1:@PORT@", "-h",
@@ -83,7 +89,8 @@ inline constexpr server_traits server_table[] = {
    /*helper=*/{}, /*helper_socket=*/nullptr},
   {/*kind=*/server_kind::nginx_fcgiwrap, /*name=*/"nginx_fcgiwrap",
    /*length=*/length_handling::kept, /*closes_unannounced=*/false,
-   /*body_limit=*/16 * 1024, /*over_limit_status=*/413,
+   /*body_limit=*/16 * 1024,
+   /*over_limit_status=*/413, /*over_limit_continued_status=*/413,
    /*load_parallel=*/16, /*kills_cgi_runs=*/false,
    /*conf_template=*/"nginx.conf.in",
    /*command=*/{"nginx", "-p", "@WORK@", "-c", "@CONF@", "-e",
@@ -92,7 +99,8 @@ inline constexpr server_traits server_table[] = {
    /*helper_socket=*/"@WORK@/fcgiwrap.sock"},
   {/*kind=*/server_kind::apache, /*name=*/"apache",
    /*length=*/length_handling::framed, /*closes_unannounced=*/false,
-   /*body_limit=*/1024 * 1024, /*over_limit_status=*/413,
+   /*body_limit=*/1024 * 1024,
+   /*over_limit_status=*/413, /*over_limit_continued_status=*/413,
    /*load_parallel=*/16, /*kills_cgi_runs=*/false,
    /*conf_template=*/"apache.conf.in",
    /*command=*/{"/usr/sbin/apache2", "-DFOREGROUND", "-f", "@CONF@"},
@@ -100,7 +108,8 @@ inline constexpr server_traits server_table[] = {
   {/*kind=*/server_kind::apache_trusting_length,
    /*name=*/"apache_trusting_length",
    /*length=*/length_handling::kept, /*closes_unannounced=*/false,
-   /*body_limit=*/1024 * 1024, /*over_limit_status=*/413,
+   /*body_limit=*/1024 * 1024,
+   /*over_limit_status=*/413, /*over_limit_continued_status=*/413,
    /*load_parallel=*/16, /*kills_cgi_runs=*/false,
    /*conf_template=*/"apache.conf.in",
    /*command=*/{"/usr/sbin/apache2", "-DFOREGROUND", "-DTRUST_LENGTH", "-f",
@@ -108,7 +117,8 @@ inline constexpr server_traits server_table[] = {
    /*helper=*/{}, /*helper_socket=*/nullptr},
   {/*kind=*/server_kind::civetweb, /*name=*/"civetweb",
    /*length=*/length_handling::kept, /*closes_unannounced=*/true,
-   /*body_limit=*/64 * 1024, /*over_limit_status=*/500,
+   /*body_limit=*/64 * 1024,
+   /*over_limit_status=*/500, /*over_limit_continued_status=*/0,
    /*load_parallel=*/16, /*kills_cgi_runs=*/true,
    /*conf_template=*/"civetweb.conf.in",
    /*command=*/{"civetweb", "@CONF@"},
