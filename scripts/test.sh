@@ -1,22 +1,26 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
 # Installs what is missing, then builds and tests the builds named, or all
-# of them, each through its CMake workflow preset (CMakePresets.json):
-#   host      this machine, memcheck and the web servers included (build-host/)
-#   arm64     64-bit Arm under qemu-user, and the whole arm64 system
-#   sanitize  clang's AddressSanitizer and UndefinedBehaviorSanitizer, fuzzer
-#   static    linked statically
-#   system    linked against a platform's own libcgihelper.so.1
-#   sdk       64-bit Arm through a vendor SDK style sysroot, same writer
+# of them, each through its CMake workflow preset. The builds are the
+# workflow presets of CMakePresets.json (cmake --list-presets=workflow);
+# cmake --list-presets shows what each builds.
 # A failed build doesn't stop the others; the summary at the end lists
 # each build's tests and time, and the exit status is non-zero if any
 # failed. Each build's whole output is in test-logs/BUILD.log.
 # Usage: scripts/test.sh [BUILD...]
 [ -n "${BASH_VERSION:-}" ] || exec bash "$0" "$@"
 set -u
-cd "$(dirname "$0")/.." || exit 1
+cd "$(dirname "$0")/.." || exit 2
 root=$(pwd)
-all="host arm64 sanitize static system sdk"
+# The list of builds comes from cmake, which a fresh machine may lack.
+deps_installed=false
+if ! command -v cmake >/dev/null; then
+  scripts/install-deps.sh || exit 1
+  deps_installed=true
+fi
+# cmake lists them as '  "name"', or '  "name" - displayName'.
+all=$(cmake --list-presets=workflow | sed -n 's/^  "\([^"]*\)".*/\1/p' | xargs)
+[ -n "$all" ] || { echo "no workflow presets in CMakePresets.json" >&2 && exit 2; }
 
 builds=("$@")
 [ ${#builds[@]} -gt 0 ] || read -r -a builds <<<"$all"
@@ -27,7 +31,7 @@ for build in "${builds[@]}"; do
   esac
 done
 
-scripts/install-deps.sh || exit 1
+$deps_installed || scripts/install-deps.sh || exit 1
 
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
@@ -42,21 +46,64 @@ platform_writer() {
     cmake --install "$dir" --prefix "$prefix" >/dev/null
 }
 
-# What the presets can't do: put the platform's writer (and for the SDK
-# build, the sysroot it lives in) where the configure preset looks.
+# configure_preset BUILD: the configure preset of the workflow preset's
+# first step, and its binaryDir (its own or the nearest it inherits), with
+# the macros expanded. One line each.
+configure_preset() {
+  python3 - "$root" "$1" <<'EOF'
+import json
+import sys
+
+root, workflow = sys.argv[1:]
+with open(root + "/CMakePresets.json") as f:
+    presets = json.load(f)
+configure = {p["name"]: p for p in presets["configurePresets"]}
+name = next(p for p in presets["workflowPresets"]
+            if p["name"] == workflow)["steps"][0]["name"]
+
+
+def binary_dir(preset):
+    if "binaryDir" in preset:
+        return preset["binaryDir"]
+    parents = preset.get("inherits", [])
+    for parent in [parents] if isinstance(parents, str) else parents:
+        found = binary_dir(configure[parent])
+        if found is not None:
+            return found
+    return None
+
+
+found = binary_dir(configure[name])
+if found is None:
+    sys.exit("configure preset %s has no binaryDir" % name)
+print(name)
+print(found.replace("${sourceDir}", root).replace("${presetName}", name))
+EOF
+}
+
+# What the presets can't do: put the platform's writer (and for a build
+# through a sysroot, the sysroot it lives in) where the configure preset
+# looks for it, in its CMAKE_PREFIX_PATH or GETGROUPS_SYSROOT.
 prepare() {
-  case $1 in
-  system)
-    platform_writer build-system/platform-writer "$root/build-system/platform"
-    ;;
-  sdk)
-    local sysroot="$root/build-sdk/sysroot/root"
-    scripts/make-sysroot.sh build-sdk/sysroot &&
-      platform_writer build-sdk/platform-writer "$sysroot/usr" \
-        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/aarch64-sysroot.cmake" \
-        -DGETGROUPS_SYSROOT="$sysroot"
-    ;;
-  esac
+  local found preset dir vars sysroot
+  found=$(configure_preset "$1") || return 1
+  { read -r preset && read -r dir; } <<<"$found"
+  vars=$(cmake --preset "$preset" -N) || return 1
+  # cmake -N lists them as '  NAME="value"' or '  NAME:TYPE="value"'.
+  variable() { sed -n "s/^  $1\(:[A-Z]*\)\{0,1\}=\"\(.*\)\"\$/\2/p" <<<"$vars"; }
+  [ "$(variable GETGROUPS_CGIHELPER)" = system ] || return 0
+  sysroot=$(variable GETGROUPS_SYSROOT)
+  if [ -z "$sysroot" ]; then
+    platform_writer "$dir/platform-writer" "$(variable CMAKE_PREFIX_PATH)"
+    return
+  fi
+  # scripts/make-sysroot.sh DIR makes the sysroot DIR/root.
+  [ "$(basename "$sysroot")" = root ] ||
+    { echo "GETGROUPS_SYSROOT must end in /root: $sysroot" >&2 && return 1; }
+  scripts/make-sysroot.sh "$(dirname "$sysroot")" &&
+    platform_writer "$dir/platform-writer" "$sysroot/usr" \
+      -DCMAKE_TOOLCHAIN_FILE="$(variable CMAKE_TOOLCHAIN_FILE)" \
+      -DGETGROUPS_SYSROOT="$sysroot"
 }
 
 mkdir -p test-logs

@@ -13,6 +13,7 @@ enum class server_kind {
   apache,                 // event MPM with mod_cgid, as Debian enables it
   apache_trusting_length, // the same, keeping the CGI's Content-Length
   civetweb,
+  count, // not a kind: how many there are, so that each must have a row
 };
 
 // What the server does to the endpoint's Content-Length.
@@ -50,6 +51,10 @@ struct server_traits {
   // What a larger body gets: 413 where the setup refuses it, or the status
   // of the server's own failure.
   int over_limit_status;
+  // The same for a body that curl sends only once the server has answered
+  // "100 Continue" (over 1 MiB): civetweb then sends its failure page with
+  // no status line, which curl refuses (0: no response).
+  int over_limit_continued_status;
   // Requests at once in a load; busybox httpd listens with a backlog of 9.
   int load_parallel;
   // Ends with SIGKILL a CGI run whose client has gone, before the run can
@@ -65,50 +70,69 @@ struct server_traits {
 };
 
 // clang-format off
+// Each field named where it is set, as the struct declares them.
 inline constexpr server_traits server_table[] = {
-  // kind, name,
-  //   length, closes_unannounced, body_limit, over_limit_status,
-  //   load_parallel, kills_cgi_runs, conf_template,
-  //   command,
-  //   helper, helper_socket
-  {server_kind::lighttpd, "lighttpd",
-     length_handling::kept, false, -1, 0,
-     16, false, "lighttpd.conf.in",
-     {"lighttpd", "-D", "-f", "@CONF@"},
-     {}, nullptr},
-  {server_kind::busybox, "busybox_httpd",
-     length_handling::kept, true, -1, 0,
-     8, false, nullptr,
-     {"busybox", "httpd", "-f", "-p", "127.0.0.1:@PORT@", "-h", "@SITE@"},
-     {}, nullptr},
-  {server_kind::nginx_fcgiwrap, "nginx_fcgiwrap",
-     length_handling::kept, false, 16 * 1024, 413,
-     16, false, "nginx.conf.in",
-     {"nginx", "-p", "@WORK@", "-c", "@CONF@", "-e", "@WORK@/server.log"},
-     {"fcgiwrap", "-c", "16", "-s", "unix:@WORK@/fcgiwrap.sock"},
-     "@WORK@/fcgiwrap.sock"},
-  {server_kind::apache, "apache",
-     length_handling::framed, false, 1024 * 1024, 413,
-     16, false, "apache.conf.in",
-     {"/usr/sbin/apache2", "-DFOREGROUND", "-f", "@CONF@"},
-     {}, nullptr},
-  {server_kind::apache_trusting_length, "apache_trusting_length",
-     length_handling::kept, false, 1024 * 1024, 413,
-     16, false, "apache.conf.in",
-     {"/usr/sbin/apache2", "-DFOREGROUND", "-DTRUST_LENGTH", "-f", "@CONF@"},
-     {}, nullptr},
-  {server_kind::civetweb, "civetweb",
-     length_handling::kept, true, 64 * 1024, 500,
-     16, true, "civetweb.conf.in",
-     {"civetweb", "@CONF@"},
-     {}, nullptr},
+  {/*kind=*/server_kind::lighttpd, /*name=*/"lighttpd",
+   /*length=*/length_handling::kept, /*closes_unannounced=*/false,
+   /*body_limit=*/-1,
+   /*over_limit_status=*/0, /*over_limit_continued_status=*/0,
+   /*load_parallel=*/16, /*kills_cgi_runs=*/false,
+   /*conf_template=*/"lighttpd.conf.in",
+   /*command=*/{"lighttpd", "-D", "-f", "@CONF@"},
+   /*helper=*/{}, /*helper_socket=*/nullptr},
+  {/*kind=*/server_kind::busybox, /*name=*/"busybox_httpd",
+   /*length=*/length_handling::kept, /*closes_unannounced=*/true,
+   /*body_limit=*/-1,
+   /*over_limit_status=*/0, /*over_limit_continued_status=*/0,
+   /*load_parallel=*/8, /*kills_cgi_runs=*/false,
+   /*conf_template=*/nullptr,
+   /*command=*/{"busybox", "httpd", "-f", "-p", "127.0.0.1:@PORT@", "-h",
+                "@SITE@"},
+   /*helper=*/{}, /*helper_socket=*/nullptr},
+  {/*kind=*/server_kind::nginx_fcgiwrap, /*name=*/"nginx_fcgiwrap",
+   /*length=*/length_handling::kept, /*closes_unannounced=*/false,
+   /*body_limit=*/16 * 1024,
+   /*over_limit_status=*/413, /*over_limit_continued_status=*/413,
+   /*load_parallel=*/16, /*kills_cgi_runs=*/false,
+   /*conf_template=*/"nginx.conf.in",
+   /*command=*/{"nginx", "-p", "@WORK@", "-c", "@CONF@", "-e",
+                "@WORK@/server.log"},
+   /*helper=*/{"fcgiwrap", "-c", "16", "-s", "unix:@WORK@/fcgiwrap.sock"},
+   /*helper_socket=*/"@WORK@/fcgiwrap.sock"},
+  {/*kind=*/server_kind::apache, /*name=*/"apache",
+   /*length=*/length_handling::framed, /*closes_unannounced=*/false,
+   /*body_limit=*/1024 * 1024,
+   /*over_limit_status=*/413, /*over_limit_continued_status=*/413,
+   /*load_parallel=*/16, /*kills_cgi_runs=*/false,
+   /*conf_template=*/"apache.conf.in",
+   /*command=*/{"/usr/sbin/apache2", "-DFOREGROUND", "-f", "@CONF@"},
+   /*helper=*/{}, /*helper_socket=*/nullptr},
+  {/*kind=*/server_kind::apache_trusting_length,
+   /*name=*/"apache_trusting_length",
+   /*length=*/length_handling::kept, /*closes_unannounced=*/false,
+   /*body_limit=*/1024 * 1024,
+   /*over_limit_status=*/413, /*over_limit_continued_status=*/413,
+   /*load_parallel=*/16, /*kills_cgi_runs=*/false,
+   /*conf_template=*/"apache.conf.in",
+   /*command=*/{"/usr/sbin/apache2", "-DFOREGROUND", "-DTRUST_LENGTH", "-f",
+                "@CONF@"},
+   /*helper=*/{}, /*helper_socket=*/nullptr},
+  {/*kind=*/server_kind::civetweb, /*name=*/"civetweb",
+   /*length=*/length_handling::kept, /*closes_unannounced=*/true,
+   /*body_limit=*/64 * 1024,
+   /*over_limit_status=*/500, /*over_limit_continued_status=*/0,
+   /*load_parallel=*/16, /*kills_cgi_runs=*/true,
+   /*conf_template=*/"civetweb.conf.in",
+   /*command=*/{"civetweb", "@CONF@"},
+   /*helper=*/{}, /*helper_socket=*/nullptr},
 };
 // clang-format on
 
 constexpr std::size_t server_kind_count =
     sizeof server_table / sizeof server_table[0];
 
-// The table is indexed by the kind.
+// The table is indexed by the kind: row i is for kind i, and every kind has
+// one.
 constexpr bool table_in_kind_order() {
   for (std::size_t i = 0; i < server_kind_count; ++i)
     if (static_cast<std::size_t>(server_table[i].kind) != i)
@@ -116,6 +140,8 @@ constexpr bool table_in_kind_order() {
   return true;
 }
 static_assert(table_in_kind_order(), "server_table rows out of kind order");
+static_assert(server_kind_count == static_cast<std::size_t>(server_kind::count),
+              "a server_kind without a row in server_table, or one too many");
 
 inline const server_traits &traits(server_kind kind) {
   return server_table[static_cast<std::size_t>(kind)];

@@ -1,15 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "web_server.h"
 
+#include "os.h"
 #include "process.h"
 #include "timeouts.h"
 
 #include <arpa/inet.h>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <netinet/in.h>
-#include <sstream>
 #include <stdexcept>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -48,20 +47,6 @@ bool answers_http(const sockaddr_in &addr) {
             std::memcmp(reply, "HTTP/", sizeof reply) == 0;
   close(fd);
   return ok;
-}
-
-std::string read_text(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void write_text(const std::string &path, const std::string &text) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-  if (!out)
-    throw std::runtime_error("cannot write " + path);
 }
 
 void replace_all(std::string &text, const std::string &from,
@@ -128,7 +113,7 @@ bool web_server::start(const server_traits &t, const std::string &site) {
   chmod(temp.c_str(), 0777);
   if (t.conf_template != nullptr) {
     conf_ = work_ + "/" + t.name + ".conf";
-    write_text(conf_, fill(read_text(std::string(WEBSERVER_CONF_DIR) + "/" +
+    write_file(conf_, fill(read_file(std::string(WEBSERVER_CONF_DIR) + "/" +
                                      t.conf_template),
                            site));
   }
@@ -169,7 +154,7 @@ std::string web_server::url(const std::string &path) const {
 }
 
 std::string web_server::log() const {
-  return read_text(log_);
+  return read_file(log_);
 }
 
 void web_server::wait_until_listening(const std::string &socket_path) {

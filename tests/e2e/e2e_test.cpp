@@ -94,15 +94,22 @@ bool over_limit(server_kind kind, size_t body_size) {
   return body_size > 0 && limit >= 0 && body_size > static_cast<size_t>(limit);
 }
 
+// What a body over the limit gets. curl sends one of over a MiB only once
+// the server has answered "100 Continue".
+int over_limit_status(server_kind kind, size_t body_size) {
+  return body_size > 1024 * 1024 ? traits(kind).over_limit_continued_status
+                                 : traits(kind).over_limit_status;
+}
+
 TEST_P(e2e, every_method_gets_the_same_exact_reply) {
   for (const request_case &request : request_cases()) {
     SCOPED_TRACE(request.name);
     std::string error;
-    http_response response =
-        fetch(url() + request.query, request.curl_args, &error);
+    http_response response = fetch(url(), request.curl_args, &error);
     if (over_limit(GetParam(), request.body_size)) {
-      EXPECT_EQ(response.status, traits(GetParam()).over_limit_status)
-          << response.raw;
+      EXPECT_EQ(response.status,
+                over_limit_status(GetParam(), request.body_size))
+          << response.raw << error;
       continue;
     }
     ASSERT_EQ(response.status, 200) << response.raw << error << server_->log();
@@ -175,7 +182,7 @@ TEST_P(e2e, large_unread_request_body) {
   write_file(body_file, std::string(size, 'x'));
   http_response response = fetch(url(), {"--data-binary", "@" + body_file});
   if (over_limit(GetParam(), size)) {
-    EXPECT_EQ(response.status, traits(GetParam()).over_limit_status)
+    EXPECT_EQ(response.status, over_limit_status(GetParam(), size))
         << response.raw;
     return;
   }

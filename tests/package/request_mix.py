@@ -4,8 +4,9 @@
 
 Usage: request_mix.py NAME URL EXPECTED_BODY_FILE [BODY_LIMIT]
 
-GET, HEAD, HTTP/1.0, a POST with no body and POSTs with 30-byte, 16 KB,
-200 KB and 2 MiB bodies: each 100 times one after another and 200 times 16
+The requests of tests/support/requests.json (GET with and without a query,
+HEAD, HTTP/1.0, a range, a POST with no body and POSTs with 30-byte, 16 KB,
+200 KB and 2 MiB bodies): each 100 times one after another and 200 times 16
 at a time, through curl with a 5 s limit per request. A reply is exact when
 its status is 200, its type application/json, its Content-Length the
 expected body's and its body those bytes (none for HEAD). A body larger
@@ -15,26 +16,32 @@ exits 1 unless every reply was as it must be.
 """
 import collections
 import concurrent.futures
+import json
 import os
 import subprocess
 import sys
 import tempfile
 import time
 
-BODY_SIZES = {"30_bytes": 30, "16_kb": 16 * 1024, "200_kb": 200 * 1024,
-              "2_mb": 2 * 1024 * 1024}
+# The requests every server must answer exactly, shared with the C++ tests.
+REQUEST_TABLE = os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                             os.pardir, "support", "requests.json")
 
 
 def request_kinds(folder):
     """(name, curl arguments, body size) of each kind of request."""
-    kinds = [("get", [], 0), ("head", ["-I"], 0), ("http1.0", ["--http1.0"], 0),
-             ("post_no_body", ["--data-binary", ""], 0)]
-    for size_name, size in BODY_SIZES.items():
-        path = os.path.join(folder, size_name)
-        with open(path, "wb") as f:
-            f.write(os.urandom(size))
-        kinds.append(("post_" + size_name, ["--data-binary", "@" + path],
-                      size))
+    with open(REQUEST_TABLE) as f:
+        table = json.load(f)
+    pattern = table["body_pattern"].encode()
+    kinds = []
+    for row in table["requests"]:
+        args, size = list(row["curl"]), row.get("body_bytes", 0)
+        if size:
+            path = os.path.join(folder, row["name"])
+            with open(path, "wb") as f:
+                f.write((pattern * (size // len(pattern) + 1))[:size])
+            args += ["--data-binary", "@" + path]
+        kinds.append((row["name"], args, size))
     return kinds
 
 

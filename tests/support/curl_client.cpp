@@ -5,6 +5,7 @@
 #include "process_runner.h"
 
 #include <cstdlib>
+#include <limits>
 #include <sstream>
 #include <strings.h>
 #include <sys/wait.h>
@@ -21,6 +22,16 @@ std::vector<std::string> curl_command(const std::vector<std::string> &args,
   return argv;
 }
 
+// Without the spaces, tabs and CR around it, as a field's name or value is
+// read.
+std::string trimmed(const std::string &text) {
+  const char *blank = " \t\r";
+  size_t first = text.find_first_not_of(blank);
+  if (first == std::string::npos)
+    return "";
+  return text.substr(first, text.find_last_not_of(blank) + 1 - first);
+}
+
 } // namespace
 
 bool http_response::length_exact() const {
@@ -30,27 +41,36 @@ bool http_response::length_exact() const {
 
 http_response parse_response(const std::string &raw) {
   http_response response;
-  response.raw = raw;
-  size_t end = raw.find("\r\n\r\n");
-  if (end == std::string::npos)
-    return response;
+  // Before the final response, curl -i writes the interim "100 Continue"
+  // that came before it sent a body, head and all: skip those heads.
+  size_t start = 0, end;
+  for (;;) {
+    end = raw.find("\r\n\r\n", start);
+    if (end == std::string::npos) {
+      http_response none; // curl got no (whole) response
+      none.raw = raw;
+      return none;
+    }
+    response.status_line = raw.substr(start, raw.find("\r\n", start) - start);
+    // "HTTP/1.1 200 OK": the code after the first space.
+    size_t space = response.status_line.find(' ');
+    response.status = space == std::string::npos
+                          ? 0
+                          : std::atoi(response.status_line.c_str() + space + 1);
+    if (response.status != 100)
+      break;
+    start = end + 4;
+  }
   response.body = raw.substr(end + 4);
-  std::istringstream head(raw.substr(0, end + 2));
-  std::getline(head, response.status_line);
-  if (!response.status_line.empty() && response.status_line.back() == '\r')
-    response.status_line.pop_back();
-  // "HTTP/1.1 200 OK": the code after the first space.
-  size_t space = response.status_line.find(' ');
-  if (space != std::string::npos)
-    response.status = std::atoi(response.status_line.c_str() + space + 1);
+  response.raw = raw;
+  std::istringstream head(raw.substr(start, end + 2 - start));
+  head.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
   for (std::string line; std::getline(head, line);) {
-    if (!line.empty() && line.back() == '\r')
-      line.pop_back();
     size_t colon = line.find(':');
     if (colon == std::string::npos)
       continue;
-    std::string name = line.substr(0, colon);
-    std::string value = line.substr(line.find_first_not_of(' ', colon + 1));
+    std::string name = trimmed(line.substr(0, colon));
+    std::string value = trimmed(line.substr(colon + 1));
     if (strcasecmp(name.c_str(), "Content-Type") == 0)
       response.content_type = value;
     else if (strcasecmp(name.c_str(), "Content-Length") == 0)

@@ -1,22 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "files.h"
 
-#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
-#include <fstream>
 #include <ftw.h>
-#include <sstream>
-#include <stdexcept>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
-
-[[noreturn]] void fail(const std::string &what) {
-  throw std::runtime_error(what + ": " + std::strerror(errno));
-}
 
 int remove_entry(const char *path, const struct stat *, int, struct FTW *) {
   chmod(path, 0700);
@@ -24,33 +14,6 @@ int remove_entry(const char *path, const struct stat *, int, struct FTW *) {
 }
 
 } // namespace
-
-std::string read_file(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void write_file(const std::string &path, const std::string &content,
-                std::filesystem::perms perms) {
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0)
-    fail("open " + path);
-  const char *p = content.data();
-  size_t left = content.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      close(fd);
-      fail("write " + path);
-    }
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
-  close(fd);
-  std::filesystem::permissions(path, perms);
-}
 
 scratch_dir::scratch_dir() {
   const char *tmp = std::getenv("TMPDIR");

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "process_runner.h"
 
+#include "os.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -14,10 +16,6 @@
 extern char **environ;
 
 namespace {
-
-[[noreturn]] void fail(const std::string &what) {
-  throw std::runtime_error(what + ": " + std::strerror(errno));
-}
 
 // Drains both pipes together so neither can fill up and stall the child.
 void read_all(int out_fd, int err_fd, std::string &out, std::string &err) {
@@ -86,10 +84,10 @@ process_result run_process(std::vector<std::string> argv,
   if (pipe2(err_pipe, O_CLOEXEC) != 0)
     fail("pipe");
   if (options.sink == output_sink::capture ||
-      options.sink == output_sink::closed_pipe) {
+      options.sink == output_sink::reader_gone) {
     if (pipe2(out_pipe, O_CLOEXEC) != 0)
       fail("pipe");
-    if (options.sink == output_sink::closed_pipe) {
+    if (options.sink == output_sink::reader_gone) {
       // No reader exists from before the child starts: every write is EPIPE.
       close(out_pipe[0]);
       out_pipe[0] = -1;
@@ -103,15 +101,15 @@ process_result run_process(std::vector<std::string> argv,
     dup2(err_pipe[1], 2);
     switch (options.sink) {
     case output_sink::capture:
-    case output_sink::closed_pipe:
+    case output_sink::reader_gone:
       dup2(out_pipe[1], 1);
       break;
-    case output_sink::full_device: {
+    case output_sink::dev_full: {
       int fd = open("/dev/full", O_WRONLY);
       dup2(fd, 1);
       break;
     }
-    case output_sink::closed:
+    case output_sink::stdout_closed:
       close(1);
       break;
     }

@@ -9,10 +9,10 @@
 #include <vector>
 
 enum class output_sink {
-  capture,     // a pipe we read to the end
-  closed_pipe, // a pipe whose reader is already gone
-  full_device, // /dev/full: every write fails with ENOSPC
-  closed,      // descriptor 1 not open at all
+  capture,       // a pipe we read to the end
+  reader_gone,   // a pipe whose reader is already gone
+  dev_full,      // /dev/full: every write fails with ENOSPC
+  stdout_closed, // descriptor 1 not open at all
 };
 
 struct process_result {

@@ -10,18 +10,19 @@ void PrintTo(const reply_case &c, std::ostream *out) {
   *out << c.name;
 }
 
+// Test names use the enumerators' own names, so that code and ctest agree.
 void PrintTo(output_sink sink, std::ostream *out) {
   switch (sink) {
   case output_sink::capture:
     *out << "capture";
     break;
-  case output_sink::closed_pipe:
+  case output_sink::reader_gone:
     *out << "reader_gone";
     break;
-  case output_sink::full_device:
+  case output_sink::dev_full:
     *out << "dev_full";
     break;
-  case output_sink::closed:
+  case output_sink::stdout_closed:
     *out << "stdout_closed";
     break;
   }
@@ -127,8 +128,9 @@ void prepare(const reply_case &c, const scratch_dir &dir,
   }
 }
 
-const output_sink failing_outputs[3] = {
-    output_sink::closed_pipe, output_sink::full_device, output_sink::closed};
+const output_sink failing_outputs[3] = {output_sink::reader_gone,
+                                        output_sink::dev_full,
+                                        output_sink::stdout_closed};
 
 endpoint_run run_with_failing_output(const std::vector<std::string> &command,
                                      output_sink sink) {

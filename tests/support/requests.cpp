@@ -1,26 +1,87 @@
 // SPDX-License-Identifier: MIT
 #include "requests.h"
 
+#include "files.h"
+
+#include <jansson.h>
+
+#include <algorithm>
+#include <memory>
+#include <stdexcept>
+
 namespace {
 
-const std::string post_body = "name=value&file=other.conf";
+struct json_deleter {
+  void operator()(json_t *json) const { json_decref(json); }
+};
+using owned_json = std::unique_ptr<json_t, json_deleter>;
+
+[[noreturn]] void bad_table(const std::string &why) {
+  throw std::runtime_error(std::string(REQUEST_TABLE) + ": " + why);
+}
+
+// A string member, or a throw naming it.
+std::string text(json_t *object, const char *key) {
+  const char *value = json_string_value(json_object_get(object, key));
+  if (value == nullptr)
+    bad_table(std::string("no string \"") + key + "\"");
+  return value;
+}
+
+// pattern repeated and cut to size bytes.
+std::string body_of(const std::string &pattern, size_t size) {
+  std::string body;
+  while (body.size() < size)
+    body += pattern;
+  body.resize(size);
+  return body;
+}
+
+std::vector<request_case> read_table(const scratch_dir &bodies) {
+  json_error_t error;
+  owned_json table(json_load_file(REQUEST_TABLE, 0, &error));
+  if (!table)
+    bad_table(std::to_string(error.line) + ": " + error.text);
+  std::string pattern = text(table.get(), "body_pattern");
+  json_t *rows = json_object_get(table.get(), "requests");
+  if (json_array_size(rows) == 0)
+    bad_table("no \"requests\"");
+  std::vector<request_case> cases;
+  size_t i;
+  json_t *row;
+  json_array_foreach(rows, i, row) {
+    request_case c{text(row, "name"), {}, false, 0};
+    json_t *args = json_object_get(row, "curl");
+    if (!json_is_array(args))
+      bad_table(c.name + ": no \"curl\" list");
+    size_t j;
+    json_t *arg;
+    json_array_foreach(args, j, arg) {
+      if (!json_is_string(arg))
+        bad_table(c.name + ": a curl argument that is no string");
+      c.curl_args.push_back(json_string_value(arg));
+    }
+    c.head = std::find(c.curl_args.begin(), c.curl_args.end(), "-I") !=
+             c.curl_args.end();
+    if (json_t *size = json_object_get(row, "body_bytes")) {
+      if (!json_is_integer(size) || json_integer_value(size) <= 0)
+        bad_table(c.name + ": body_bytes is no positive integer");
+      c.body_size = static_cast<size_t>(json_integer_value(size));
+      std::string file = bodies.file(c.name);
+      write_file(file, body_of(pattern, c.body_size));
+      c.curl_args.push_back("--data-binary");
+      c.curl_args.push_back("@" + file);
+    }
+    cases.push_back(std::move(c));
+  }
+  return cases;
+}
 
 } // namespace
 
 const std::vector<request_case> &request_cases() {
-  static const std::vector<request_case> cases = {
-      {"get", {}, "", false, 0},
-      {"get_with_query", {}, "?file=/etc/passwd&x=%25s", false, 0},
-      {"post_without_body", {"--data-binary", ""}, "", false, 0},
-      {"post_with_body",
-       {"--data-binary", post_body},
-       "",
-       false,
-       post_body.size()},
-      {"head", {"-I"}, "", true, 0},
-      // A byte range of a JSON document is no document: the whole reply.
-      {"range", {"-H", "Range: bytes=0-3"}, "", false, 0},
-  };
+  static const scratch_dir bodies;
+  static const std::vector<request_case> cases = read_table(bodies);
   return cases;
 }
 
