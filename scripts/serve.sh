@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 port=${1:-8080}
 
-scripts/install-deps.sh
+scripts/install-deps.sh serve
 
 cmake -S . -B build-serve -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DGETGROUPS_BUILD_TESTS=OFF -DGETGROUPS_DATA_FILE="$root/examples/data.conf"

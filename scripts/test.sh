@@ -27,7 +27,7 @@ for build in "${builds[@]}"; do
   esac
 done
 
-scripts/install-deps.sh || exit 1
+scripts/install-deps.sh test || exit 1
 
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}

@@ -16,12 +16,14 @@ command -v node >/dev/null ||
 [ -f "$cli" ] ||
   fail "the OpenAPI linter is not installed: run scripts/install-deps.sh"
 status=0
-REDOCLY_TELEMETRY=off REDOCLY_SUPPRESS_UPDATE_NOTICE=true \
-  node "$cli" lint --config "$here/redocly.yaml" "$1" >"$scratch/out" 2>&1 ||
-  status=$?
-cat "$scratch/out"
+out=$(REDOCLY_TELEMETRY=off REDOCLY_SUPPRESS_UPDATE_NOTICE=true \
+  node "$cli" lint --config "$here/redocly.yaml" "$1" 2>&1) || status=$?
+printf '%s\n' "$out"
 [ "$status" -eq 0 ] || fail "the linter exited with status $status"
-! grep -q 'You have [0-9]* warning' "$scratch/out" ||
-  fail "the linter warned"
-grep -q 'Your API description is valid' "$scratch/out" ||
-  fail "the linter did not say the description is valid"
+case $out in
+*"You have "*" warning"*) fail "the linter warned" ;;
+esac
+case $out in
+*"Your API description is valid"*) ;;
+*) fail "the linter did not say the description is valid" ;;
+esac
