@@ -100,9 +100,10 @@ if [ -n "$missing" ] || { [ -n "$needs_arm64" ] && ! has_arm64; }; then
   # Web server packages start their service when installed; the tests start
   # their own, on 127.0.0.1. Only this apt-get run sees a policy-rc.d that
   # forbids it: invoke-rc.d and deb-systemd-invoke, the helpers maintainer
-  # scripts call by name, come first on its PATH as copies that ask this
-  # policy. All of it lives in a temporary folder, so nothing that changes
-  # the machine's services is left behind, however the run ends.
+  # scripts call by name, come first on the PATH apt gives dpkg
+  # (DPkg::Path) as copies that ask this policy. All of it lives in a
+  # temporary folder, so nothing that changes the machine's services is
+  # left behind, however the run ends.
   policy=$(mktemp -d)
   trap 'rm -rf "$policy"' EXIT
   trap 'exit 129' HUP
@@ -130,11 +131,14 @@ if [ -n "$missing" ] || { [ -n "$needs_arm64" ] && ! has_arm64; }; then
   if [ -n "$needs_arm64" ] && ! has_arm64; then
     $as_root dpkg --add-architecture arm64
   fi
+  dpkg_path=
+  eval "$(apt-config shell dpkg_path DPkg::Path)"
   $as_root apt-get -o DPkg::Lock::Timeout=600 update -qq
   # shellcheck disable=SC2086 # one word per package
-  $as_root env PATH="$policy:$PATH" DEBIAN_FRONTEND=noninteractive \
-    apt-get -o DPkg::Lock::Timeout=600 install -y -qq \
-    --no-install-recommends $missing >/dev/null
+  $as_root env DEBIAN_FRONTEND=noninteractive apt-get \
+    -o DPkg::Lock::Timeout=600 \
+    -o DPkg::Path="$policy:${dpkg_path:-/usr/sbin:/usr/bin:/sbin:/bin}" \
+    install -y -qq --no-install-recommends $missing >/dev/null
 fi
 
 [ "$set_name" = test ] || exit 0
