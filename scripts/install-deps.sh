@@ -80,10 +80,22 @@ case $packages in
 *:arm64*) needs_arm64=yes ;;
 esac
 
+# installed NAME[:ARCH]: a name without an architecture is the machine's
+# own package (or an Architecture: all one), which an installed arm64
+# package of that name does not stand for.
+native=$(dpkg --print-architecture)
+installed() {
+  case $1 in
+  *:*) arch=${1#*:} ;;
+  *) arch=$native ;;
+  esac
+  dpkg-query -W -f='${db:Status-Abbrev} ${Architecture}\n' "$1" 2>/dev/null |
+    grep -Eq "^ii +($arch|all)\$"
+}
+
 missing=""
 for package in $packages; do
-  dpkg-query -W -f='${db:Status-Abbrev}' "$package" 2>/dev/null |
-    grep -q '^ii' || missing="$missing $package"
+  installed "$package" || missing="$missing $package"
 done
 
 if [ -n "$missing" ] || { [ -n "$needs_arm64" ] && ! has_arm64; }; then
