@@ -165,7 +165,8 @@ if ! [ -f "$lint/node_modules/@redocly/cli/bin/cli.js" ]; then
     "Node.js $(node --version), npm $(npm --version)"
   (cd "$lint" && npm ci --engine-strict --ignore-scripts --no-audit \
     --no-fund --loglevel=error >/dev/null) || {
-    echo "install-deps: npm ci failed for the OpenAPI linter" >&2
+    echo "install-deps: npm ci failed for the OpenAPI linter; its" \
+      "package-lock.json gives the Node.js and npm versions each package takes" >&2
     exit 1
   }
 fi
