@@ -16,7 +16,7 @@ if [ "$(id -u)" = 0 ]; then
   serve=/run/getgroups-serve data=/run/getgroups-serve/data.conf
 fi
 
-scripts/install-deps.sh
+scripts/install-deps.sh serve
 
 cmake -S . -B build-serve -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DGETGROUPS_BUILD_TESTS=OFF -DGETGROUPS_DATA_FILE="$data"

@@ -15,7 +15,7 @@ root=$(pwd)
 # The list of builds comes from cmake, which a fresh machine may lack.
 deps_installed=false
 if ! command -v cmake >/dev/null; then
-  scripts/install-deps.sh || exit 1
+  scripts/install-deps.sh test || exit 1
   deps_installed=true
 fi
 # cmake lists them as '  "name"', or '  "name" - displayName'.
@@ -31,7 +31,7 @@ for build in "${builds[@]}"; do
   esac
 done
 
-$deps_installed || scripts/install-deps.sh || exit 1
+$deps_installed || scripts/install-deps.sh test || exit 1
 
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
