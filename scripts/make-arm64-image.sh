@@ -32,18 +32,17 @@ pack() {
 kernel_package=$(apt-cache depends linux-image-arm64:arm64 |
   sed -n 's/.*Depends: \(linux-image-[0-9][^:]*\).*/\1/p' | head -n 1)
 [ -n "$kernel_package" ] || { echo "no arm64 kernel package found" >&2; exit 1; }
-# What the endpoint's package depends on, as apt resolves it for arm64 (so a
-# package that lost a Depends fails in the guest), and lighttpd's libraries.
+# What the endpoint's package depends on and lighttpd, with the libraries
+# they need, as this release's archive resolves them for arm64 (so a package
+# that lost a Depends fails in the guest). Their other dependencies (init
+# system, shell, MIME types) the guest's own init and busybox stand in for.
 depends=$(dpkg-deb -f "$deb" Depends | tr ',' '\n' |
   sed 's/^ *//; s/[ (|].*//' | grep -v '^$' | sed 's/$/:arm64/')
 [ -n "$depends" ] || { echo "$deb has no Depends" >&2; exit 1; }
 # shellcheck disable=SC2086 # one word per package
-resolved=$(apt-cache depends --recurse --no-recommends --no-suggests \
-  --no-conflicts --no-breaks --no-replaces --no-enhances $depends |
-  grep -v '^ ' | grep -v '^<' | sed 's/:arm64$//' | sort -u)
-packages="$kernel_package busybox-static $resolved
-  lighttpd libcrypt1 libnettle8 libxxhash0"
-echo "the package's Depends resolve to:" $resolved
+resolved=$(arm64_closure libs $depends lighttpd:arm64)
+packages="$kernel_package:arm64 busybox-static:arm64 $resolved"
+echo "the package's Depends and lighttpd resolve to:" $resolved
 # shellcheck disable=SC2086 # one word per package
 arm64_debs "$dir/debs" $packages
 stamp=$(printf '%s\n' "$debs"; cat "$0" "$here/arm64-debs.sh" "$here"/arm64-image/* | sha256sum)

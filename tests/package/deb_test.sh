@@ -2,13 +2,14 @@
 # SPDX-License-Identifier: MIT
 # Builds the .deb with CPack and checks it as a distribution would: fields,
 # file list, lintian with errors and warnings fatal, and for this machine's
-# architecture that apt resolves its installation. Then unpacks it into a
-# scratch root and runs the endpoint there.
-# Usage: deb_test.sh BUILD_DIR SOURCE_DIR ARCH VERSION LIBS [EMULATOR...]
-# LIBS: the packages Depends must name, comma-separated, or "none" for a
-# statically linked endpoint.
+# architecture that apt resolves its installation. Depends must name, for
+# each shared library the endpoint links (its NEEDED entries), the package
+# that dpkg says holds that library for ARCH here, whatever this release
+# calls it. Then unpacks it into a scratch root and runs the endpoint there.
+# Usage: deb_test.sh BUILD_DIR SOURCE_DIR ARCH VERSION shared|static
+#        [EMULATOR...]
 set -eu
-build=$1 source=$2 arch=$3 version=$4 libs=$5
+build=$1 source=$2 arch=$3 version=$4 linkage=$5
 shift 5
 
 . "$(dirname "$0")/common.sh"
@@ -21,11 +22,29 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Version)" = "$version" ] || fail "version"
 [ "$(field Recommends)" = "httpd-cgi" ] || fail "Recommends: $(field Recommends)"
 depends=$(field Depends)
-if [ "$libs" = none ]; then
+dpkg-deb -x "$deb" "$scratch/root"
+endpoint="$scratch/root/usr/lib/cgi-bin/getgroups.cgi"
+[ -x "$endpoint" ] || fail "not executable"
+needed=$(readelf -dW "$endpoint" | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p')
+if [ "$linkage" = static ]; then
+  [ -z "$needed" ] || fail "a static endpoint needs: $needed"
   [ -z "$depends" ] || fail "a static endpoint depends on: $depends"
 else
-  for lib in $(echo "$libs" | tr ',' ' '); do
-    case "$depends" in *"$lib "*) ;; *) fail "Depends lacks $lib: $depends" ;; esac
+  [ -n "$needed" ] || fail "a shared endpoint needs no library"
+  multiarch=$(dpkg-architecture -a "$arch" -qDEB_HOST_MULTIARCH 2>/dev/null)
+  # Every name Depends gives, alternatives included, one per line.
+  named=$(echo "$depends" | tr '|' ',' | tr ',' '\n' | sed 's/^ *//; s/[ (].*//')
+  for library in $needed; do
+    owners=$(dpkg -S "*/$multiarch/$library" 2>/dev/null | grep -v '^diversion' |
+      sed 's/: .*//' | tr ',' '\n' | sed 's/^ *//; s/:.*//' | sort -u)
+    [ -n "$owners" ] ||
+      fail "no package here holds $library for $arch (dpkg -S */$multiarch/$library)"
+    found=no
+    for owner in $owners; do
+      if echo "$named" | grep -qxF "$owner"; then found=yes; fi
+    done
+    [ "$found" = yes ] ||
+      fail "Depends lacks $(echo "$owners" | tr '\n' ' ')(holds $library): $depends"
   done
 fi
 case "$depends" in *libstdc++*) fail "Depends on libstdc++: $depends" ;; esac
@@ -39,7 +58,7 @@ expected="./etc/apache2/conf-available/getgroups.conf
 ./usr/share/doc/getgroups/copyright
 ./usr/share/doc/getgroups/deploy.md.gz
 ./usr/share/doc/getgroups/examples/data.conf"
-[ "$libs" != none ] ||
+[ "$linkage" != static ] ||
   expected="$expected
 ./usr/share/lintian/overrides/getgroups"
 [ "$files" = "$(echo "$expected" | sort)" ] || fail "file list: $files"
@@ -54,9 +73,6 @@ if [ "$arch" = "$(dpkg --print-architecture)" ]; then
     fail "apt can't install it: $(cat "$scratch/apt.log")"
 fi
 
-dpkg-deb -x "$deb" "$scratch/root"
-endpoint="$scratch/root/usr/lib/cgi-bin/getgroups.cgi"
-[ -x "$endpoint" ] || fail "not executable"
 case "$arch" in
 arm64) machine="ARM aarch64" ;;
 amd64) machine="x86-64" ;;
