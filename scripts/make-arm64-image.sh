@@ -52,10 +52,21 @@ if ! [ -f "$dir/stamp" ] || [ "$(cat "$dir/stamp")" != "$stamp" ]; then
   modules=$(grep -v '^#' "$here/arm64-image/modules")
   for file in $debs; do
     case "$file" in
-    linux-image-*) # only the kernel and the modules named above
-      dpkg-deb --fsys-tarfile "$dir/debs/$file" |
-        tar -x -C "$dir/kernel" --wildcards './boot/vmlinuz-*' \
-          $(for m in $modules; do printf '*/kernel/%s.ko ' "$m"; done) ;;
+    linux-image-*) # only the kernel, its list of built-in modules and
+      # those named above that it has as files, compressed or not
+      members=$(dpkg-deb -c "$dir/debs/$file" | awk '{print $NF}' |
+        grep -E '^\./boot/vmlinuz-|/modules\.builtin$|/kernel/.*\.ko(\.xz|\.zst)?$' |
+        while read -r member; do
+          case "$member" in
+          *.ko | *.ko.*)
+            for module in $modules; do
+              case "${member%.ko*}" in */kernel/"$module") echo "$member" ;; esac
+            done ;;
+          *) echo "$member" ;;
+          esac
+        done)
+      # shellcheck disable=SC2086 # one word per member
+      dpkg-deb --fsys-tarfile "$dir/debs/$file" | tar -x -C "$dir/kernel" $members ;;
     *) dpkg-deb -x "$dir/debs/$file" "$dir/base" ;;
     esac
   done
@@ -65,10 +76,24 @@ if ! [ -f "$dir/stamp" ] || [ "$(cat "$dir/stamp")" != "$stamp" ]; then
   rm -rf "$base/usr/share/doc" "$base/usr/share/man" "$base/usr/share/locale" \
     "$base/usr/share/lintian" "$base/etc/init.d" "$base/etc/lighttpd"
   mkdir -p "$base/lib/modules"
+  # The modules init loads, in order: those the kernel doesn't have built in
+  # (a release may build in what another ships as a module).
+  : >"$base/lib/modules/order"
   for module in $modules; do
-    cp "$dir"/kernel/lib/modules/*/kernel/$module.ko "$base/lib/modules/"
+    found=$(find "$dir/kernel" -path "*/kernel/$module.ko*" | head -n 1)
+    target="$base/lib/modules/${module##*/}.ko"
+    case "$found" in
+    *.ko) cp "$found" "$target" ;;
+    *.ko.xz) xz -dc "$found" >"$target" ;;
+    *.ko.zst) zstd -qdc "$found" >"$target" ;;
+    "")
+      find "$dir/kernel" -name modules.builtin -exec cat {} + |
+        grep -qx "kernel/$module.ko" ||
+        { echo "$kernel_package has no module $module" >&2; exit 1; }
+      continue ;;
+    esac
+    echo "$module" >>"$base/lib/modules/order"
   done
-  cp "$here/arm64-image/modules" "$base/lib/modules/order"
   mkdir -p "$base/bin" "$base/sbin" "$base/etc" "$base/proc" "$base/sys" \
     "$base/dev" "$base/tmp" "$base/run"
   cp "$here/arm64-image/init" "$base/init"
