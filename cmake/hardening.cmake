@@ -38,7 +38,9 @@ if(GETGROUPS_HARDEN)
 #endif
 int main() { return 0; }]] GETGROUPS_COMPILER_FORTIFIES)
   unset(CMAKE_REQUIRED_FLAGS)
-  if(NOT GETGROUPS_COMPILER_FORTIFIES)
+  if(GETGROUPS_COMPILER_FORTIFIES)
+    message(STATUS "Hardening: the compiler's own _FORTIFY_SOURCE level is kept")
+  else()
     target_compile_options(getgroups_hardening INTERFACE
       $<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2>)
   endif()
