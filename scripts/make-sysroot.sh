@@ -45,6 +45,14 @@ for file in $debs; do
   dpkg-deb -x "$dir/debs/$file" "$dir/root"
 done
 
+# A release whose packages ship their files under /usr only (merged /usr)
+# leaves /lib, /bin and /sbin to the system's own links: make them, as
+# the C library's linker scripts and the loader's path name /lib.
+for top in lib bin sbin; do
+  [ -e "$dir/root/$top" ] || [ ! -d "$dir/root/usr/$top" ] ||
+    ln -s "usr/$top" "$dir/root/$top"
+done
+
 # Absolute links point into the build machine: make them relative to the
 # sysroot, so the linker and qemu-user find the sysroot's files, not ours.
 find "$dir/root" -type l | while read -r link; do
