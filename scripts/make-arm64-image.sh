@@ -73,6 +73,12 @@ if ! [ -f "$dir/stamp" ] || [ "$(cat "$dir/stamp")" != "$stamp" ]; then
   cp "$dir"/kernel/boot/vmlinuz-* "$dir/vmlinuz"
 
   base=$dir/base
+  # A release whose packages ship their files under /usr only (merged /usr)
+  # leaves /lib, /bin and /sbin to the system's own links: make them, as
+  # the loader's path, init's #! line and busybox name /lib and /bin.
+  for top in lib bin sbin; do
+    [ -e "$base/$top" ] || [ ! -d "$base/usr/$top" ] || ln -s "usr/$top" "$base/$top"
+  done
   rm -rf "$base/usr/share/doc" "$base/usr/share/man" "$base/usr/share/locale" \
     "$base/usr/share/lintian" "$base/etc/init.d" "$base/etc/lighttpd"
   mkdir -p "$base/lib/modules"
