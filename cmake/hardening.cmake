@@ -27,8 +27,22 @@ if(GETGROUPS_HARDEN)
       message(STATUS "Hardening: ${CMAKE_CXX_COMPILER_ID} ${CMAKE_CXX_COMPILER_VERSION} has no ${flag} for ${CMAKE_SYSTEM_PROCESSOR}")
     endif()
   endforeach()
-  # Fortification needs the optimiser; a compiler may define its own level.
-  target_compile_options(getgroups_hardening INTERFACE
-    $<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2>)
+  # Fortification needs the optimiser. Level 2 is what dpkg-buildflags asks
+  # for; a compiler that defines a level of at least that when optimising
+  # (some define 3) keeps its own.
+  include(CheckCXXSourceCompiles)
+  set(CMAKE_REQUIRED_FLAGS -O2)
+  check_cxx_source_compiles([[
+#if !defined(_FORTIFY_SOURCE) || _FORTIFY_SOURCE < 2
+#error below level 2
+#endif
+int main() { return 0; }]] GETGROUPS_COMPILER_FORTIFIES)
+  unset(CMAKE_REQUIRED_FLAGS)
+  if(GETGROUPS_COMPILER_FORTIFIES)
+    message(STATUS "Hardening: the compiler's own _FORTIFY_SOURCE level is kept")
+  else()
+    target_compile_options(getgroups_hardening INTERFACE
+      $<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2>)
+  endif()
   target_link_options(getgroups_hardening INTERFACE LINKER:-z,relro LINKER:-z,now)
 endif()

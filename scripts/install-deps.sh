@@ -42,7 +42,7 @@ test="$serve
   chromium fonts-dejavu-core python3-jsonschema python3-yaml
   wrk gnuplot-nox python3
   lintian devscripts
-  crossbuild-essential-arm64 qemu-user qemu-system-arm cpio
+  crossbuild-essential-arm64 qemu-user qemu-system-arm cpio xz-utils
   libc6:arm64 libstdc++6:arm64 libgcc-s1:arm64
   libglib2.0-dev:arm64 libjansson-dev:arm64 libgtest-dev:arm64
 "

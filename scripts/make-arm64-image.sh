@@ -33,18 +33,17 @@ pack() {
 kernel_package=$(apt-cache depends linux-image-arm64:arm64 |
   sed -n 's/.*Depends: \(linux-image-[0-9][^:]*\).*/\1/p' | head -n 1)
 [ -n "$kernel_package" ] || { echo "no arm64 kernel package found" >&2; exit 1; }
-# What the endpoint's package depends on, as apt resolves it for arm64 (so a
-# package that lost a Depends fails in the guest), and lighttpd's libraries.
+# What the endpoint's package depends on and lighttpd, with the libraries
+# they need, as this release's archive resolves them for arm64 (so a package
+# that lost a Depends fails in the guest). Their other dependencies (init
+# system, shell, MIME types) the guest's own init and busybox stand in for.
 depends=$(dpkg-deb -f "$deb" Depends | tr ',' '\n' |
   sed 's/^ *//; s/[ (|].*//' | grep -v '^$' | sed 's/$/:arm64/')
 [ -n "$depends" ] || { echo "$deb has no Depends" >&2; exit 1; }
 # shellcheck disable=SC2086 # one word per package
-resolved=$(apt-cache depends --recurse --no-recommends --no-suggests \
-  --no-conflicts --no-breaks --no-replaces --no-enhances $depends |
-  grep -v '^ ' | grep -v '^<' | sed 's/:arm64$//' | sort -u)
-packages="$kernel_package busybox-static $resolved
-  lighttpd libcrypt1 libnettle8 libxxhash0"
-echo "the package's Depends resolve to:" $resolved
+resolved=$(arm64_closure libs $depends lighttpd:arm64)
+packages="$kernel_package:arm64 busybox-static:arm64 $resolved"
+echo "the package's Depends and lighttpd resolve to:" $resolved
 # shellcheck disable=SC2086 # one word per package
 arm64_debs "$dir/debs" $packages
 stamp=$(printf '%s\n' "$debs"; cat "$0" "$here/arm64-debs.sh" "$here"/arm64-image/* | sha256sum)
@@ -54,23 +53,54 @@ if ! [ -f "$dir/stamp" ] || [ "$(cat "$dir/stamp")" != "$stamp" ]; then
   modules=$(grep -v '^#' "$here/arm64-image/modules")
   for file in $debs; do
     case "$file" in
-    linux-image-*) # only the kernel and the modules named above
-      dpkg-deb --fsys-tarfile "$dir/debs/$file" |
-        tar -x -C "$dir/kernel" --wildcards './boot/vmlinuz-*' \
-          $(for m in $modules; do printf '*/kernel/%s.ko ' "$m"; done) ;;
+    linux-image-*) # only the kernel, its list of built-in modules and
+      # those named above that it has as files, compressed or not
+      members=$(dpkg-deb -c "$dir/debs/$file" | awk '{print $NF}' |
+        grep -E '^\./boot/vmlinuz-|/modules\.builtin$|/kernel/.*\.ko(\.xz|\.zst)?$' |
+        while read -r member; do
+          case "$member" in
+          *.ko | *.ko.*)
+            for module in $modules; do
+              case "${member%.ko*}" in */kernel/"$module") echo "$member" ;; esac
+            done ;;
+          *) echo "$member" ;;
+          esac
+        done)
+      # shellcheck disable=SC2086 # one word per member
+      dpkg-deb --fsys-tarfile "$dir/debs/$file" | tar -x -C "$dir/kernel" $members ;;
     *) dpkg-deb -x "$dir/debs/$file" "$dir/base" ;;
     esac
   done
   cp "$dir"/kernel/boot/vmlinuz-* "$dir/vmlinuz"
 
   base=$dir/base
+  # A release whose packages ship their files under /usr only (merged /usr)
+  # leaves /lib, /bin and /sbin to the system's own links: make them, as
+  # the loader's path, init's #! line and busybox name /lib and /bin.
+  for top in lib bin sbin; do
+    [ -e "$base/$top" ] || [ ! -d "$base/usr/$top" ] || ln -s "usr/$top" "$base/$top"
+  done
   rm -rf "$base/usr/share/doc" "$base/usr/share/man" "$base/usr/share/locale" \
     "$base/usr/share/lintian" "$base/etc/init.d" "$base/etc/lighttpd"
   mkdir -p "$base/lib/modules"
+  # The modules init loads, in order: those the kernel doesn't have built in
+  # (a release may build in what another ships as a module).
+  : >"$base/lib/modules/order"
   for module in $modules; do
-    cp "$dir"/kernel/lib/modules/*/kernel/$module.ko "$base/lib/modules/"
+    found=$(find "$dir/kernel" -path "*/kernel/$module.ko*" | head -n 1)
+    target="$base/lib/modules/${module##*/}.ko"
+    case "$found" in
+    *.ko) cp "$found" "$target" ;;
+    *.ko.xz) xz -dc "$found" >"$target" ;;
+    *.ko.zst) zstd -qdc "$found" >"$target" ;;
+    "")
+      find "$dir/kernel" -name modules.builtin -exec cat {} + |
+        grep -qx "kernel/$module.ko" ||
+        { echo "$kernel_package has no module $module" >&2; exit 1; }
+      continue ;;
+    esac
+    echo "$module" >>"$base/lib/modules/order"
   done
-  cp "$here/arm64-image/modules" "$base/lib/modules/order"
   mkdir -p "$base/bin" "$base/sbin" "$base/etc" "$base/proc" "$base/sys" \
     "$base/dev" "$base/tmp" "$base/run"
   cp "$here/arm64-image/init" "$base/init"

@@ -2,15 +2,15 @@
 # SPDX-License-Identifier: MIT
 # Builds the .deb with CPack and checks it as a distribution would: fields,
 # file list, lintian with errors and warnings fatal, and for this machine's
-# architecture that apt resolves its installation. Then unpacks it into a
-# scratch root and runs the endpoint there.
-# Usage: deb_test.sh BUILD_DIR SOURCE_DIR ARCH VERSION DATA_FILE LIBS
+# architecture that apt resolves its installation. Depends must name, for
+# each shared library the endpoint links (its NEEDED entries), the package
+# that dpkg says holds that library for ARCH here, whatever this release
+# calls it. Then unpacks it into a scratch root and runs the endpoint there.
+# Usage: deb_test.sh BUILD_DIR SOURCE_DIR ARCH VERSION DATA_FILE shared|static
 #        [EMULATOR...]
 # DATA_FILE: the one the endpoint reads, which the description names.
-# LIBS: the packages Depends must name, comma-separated, or "none" for a
-# statically linked endpoint.
 set -eu
-build=$1 source=$2 arch=$3 version=$4 data_file=$5 libs=$6
+build=$1 source=$2 arch=$3 version=$4 data_file=$5 linkage=$6
 shift 6
 
 . "$(dirname "$0")/common.sh"
@@ -27,7 +27,12 @@ dpkg-deb -f "$deb" Description | grep -qxF " Reads $data_file" ||
   fail "the description names another data file: $(field Description)"
 depends=$(field Depends)
 built_using=$(field Static-Built-Using)
-if [ "$libs" = none ]; then
+dpkg-deb -x "$deb" "$scratch/root"
+endpoint="$scratch/root/usr/lib/cgi-bin/getgroups.cgi"
+[ -x "$endpoint" ] || fail "not executable"
+needed=$(readelf -dW "$endpoint" | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p')
+if [ "$linkage" = static ]; then
+  [ -z "$needed" ] || fail "a static endpoint needs: $needed"
   [ -z "$depends" ] || fail "a static endpoint depends on: $depends"
   # The sources of what it embeds, at the versions built against.
   for dev in libc6-dev libglib2.0-dev libjansson-dev; do
@@ -40,8 +45,21 @@ if [ "$libs" = none ]; then
   done
 else
   [ -z "$built_using" ] || fail "Static-Built-Using: $built_using"
-  for lib in $(echo "$libs" | tr ',' ' '); do
-    case "$depends" in *"$lib "*) ;; *) fail "Depends lacks $lib: $depends" ;; esac
+  [ -n "$needed" ] || fail "a shared endpoint needs no library"
+  multiarch=$(dpkg-architecture -a "$arch" -qDEB_HOST_MULTIARCH 2>/dev/null)
+  # Every name Depends gives, alternatives included, one per line.
+  named=$(echo "$depends" | tr '|' ',' | tr ',' '\n' | sed 's/^ *//; s/[ (].*//')
+  for library in $needed; do
+    owners=$(dpkg -S "*/$multiarch/$library" 2>/dev/null | grep -v '^diversion' |
+      sed 's/: .*//' | tr ',' '\n' | sed 's/^ *//; s/:.*//' | sort -u)
+    [ -n "$owners" ] ||
+      fail "no package here holds $library for $arch (dpkg -S */$multiarch/$library)"
+    found=no
+    for owner in $owners; do
+      if echo "$named" | grep -qxF "$owner"; then found=yes; fi
+    done
+    [ "$found" = yes ] ||
+      fail "Depends lacks $(echo "$owners" | tr '\n' ' ')(holds $library): $depends"
   done
 fi
 case "$depends" in *libstdc++*) fail "Depends on libstdc++: $depends" ;; esac
@@ -55,7 +73,7 @@ expected="./etc/apache2/conf-available/getgroups.conf
 ./usr/share/doc/getgroups/copyright
 ./usr/share/doc/getgroups/deploy.md.gz
 ./usr/share/doc/getgroups/examples/data.conf"
-[ "$libs" != none ] ||
+[ "$linkage" != static ] ||
   expected="$expected
 ./usr/share/lintian/overrides/getgroups"
 [ "$files" = "$(echo "$expected" | sort)" ] || fail "file list: $files"
@@ -70,9 +88,6 @@ if [ "$arch" = "$(dpkg --print-architecture)" ]; then
     fail "apt can't install it: $(cat "$scratch/apt.log")"
 fi
 
-dpkg-deb -x "$deb" "$scratch/root"
-endpoint="$scratch/root/usr/lib/cgi-bin/getgroups.cgi"
-[ -x "$endpoint" ] || fail "not executable"
 case "$arch" in
 arm64) machine="ARM aarch64" ;;
 amd64) machine="x86-64" ;;

@@ -1,19 +1,39 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# The shipped executable carries the distribution's hardening. On x86_64
-# hardening-check reads it (control-flow protection aside: the C library's
-# start files aren't built with it). For arm64, which that tool can't
-# disassemble, and for static executables, whose symbols it looks for among
-# the dynamic ones, the ELF itself: GNU_RELRO, the stack protector's and
-# fortified functions' symbols, and for shared ones PIE and BIND_NOW (a
-# static executable is not PIE, see README, and binds nothing at run time).
+# The shipped executable carries the distribution's hardening, as
+# dpkg-buildflags (hardening=+all) asks for it and hardening-check reports
+# it. Our own objects are checked too, for what a whole executable can't
+# show:
+# - control-flow protection (x86_64: IBT and SHSTK; aarch64: BTI and PAC) is
+#   a property of every object, which the linker keeps only where all inputs
+#   have it: each of ours must carry it, and the executable must wherever
+#   the C library's start file does;
+# - a static executable holds glibc's and GLib's own stack-protected and
+#   fortified code, so its symbols prove nothing about ours: there, some
+#   object of ours must call the stack protector and a fortified function.
+# On x86_64 hardening-check reads the shared executable. Lines it may report
+# that are not failures of ours:
+# - "Stack clash protection: unknown": it recognises the protection only by
+#   the probing loop the compiler emits for a stack frame larger than a page
+#   or of variable size, and the endpoint has none (the tool itself counts
+#   "unknown" as no failure);
+# - "Branch Protection: no": it looks for the AArch64 feature property,
+#   which an x86-64 executable can't carry (x86's is the line above it);
+# - "Control flow integrity: no": only where the start file lacks IBT and
+#   SHSTK, see above.
+# For arm64, which that tool can't disassemble, and for static executables,
+# the ELF itself: GNU_RELRO, the stack protector's and fortified functions'
+# symbols, and for shared ones PIE and BIND_NOW (a static executable is not
+# PIE, see README, and binds nothing at run time).
 # A Debug build is not optimised, and fortification needs the optimiser: it
 # is checked for everything else, and the output says when it is left out.
 # Usage: hardening_test.sh EXECUTABLE READELF x86_64|aarch64 shared|static
-#        BUILD_TYPE
+#        BUILD_TYPE COMPILER OBJECT...
 set -eu
-exe=$1 readelf=$2 machine=$3 linkage=$4 build_type=$5
+exe=$1 readelf=$2 machine=$3 linkage=$4 build_type=$5 compiler=$6
+shift 6
 . "$(dirname "$0")/../support/common.sh"
+[ $# -gt 0 ] || fail "no objects of ours named"
 
 fortified=yes
 if [ "$build_type" = Debug ]; then
@@ -21,25 +41,71 @@ if [ "$build_type" = Debug ]; then
   echo "not checked: fortified functions (a Debug build is not optimised)"
 fi
 
+case "$machine" in
+x86_64) feature="x86 feature: IBT, SHSTK" ;;
+aarch64) feature="AArch64 feature: BTI, PAC" ;;
+*) fail "no control-flow protection known for $machine" ;;
+esac
+has_feature() { "$readelf" -n "$1" | grep -q "Properties: $feature"; }
+for object in "$@"; do
+  has_feature "$object" || fail "$(basename "$object") lacks $feature"
+done
+if [ "$linkage" = static ]; then start=crt1.o; else start=Scrt1.o; fi
+start=$("$compiler" -print-file-name=$start)
+[ -f "$start" ] || fail "no start file $start"
+start_has_feature=no
+if has_feature "$start"; then start_has_feature=yes; fi
+
 if [ "$machine" = x86_64 ] && [ "$linkage" = shared ]; then
-  if [ "$fortified" = yes ]; then
-    hardening-check --nocfprotection "$exe" || fail "hardening-check"
-  else
-    hardening-check --nocfprotection --nofortify "$exe" ||
-      fail "hardening-check"
-  fi
+  options=
+  [ "$fortified" = yes ] || options=--nofortify
+  # shellcheck disable=SC2086 # no word or one
+  command -v hardening-check >/dev/null ||
+    fail "no hardening-check: install devscripts"
+  report=$(hardening-check $options "$exe") || true
+  echo "$report"
+  echo "$report" | sed 1d | while IFS= read -r line; do
+    case "$line" in
+    "" | *": yes" | *": yes "*) ;;
+    " Stack clash protection: unknown, no -fstack-clash-protection instructions found") ;;
+    " Branch Protection: no, not found!") ;;
+    " Control flow integrity: no, not found!")
+      [ "$start_has_feature" = no ] ||
+        fail "hardening-check: $line, though $start has $feature" ;;
+    " Fortify Source functions: "*" (ignored)") [ "$fortified" = no ] ||
+      fail "hardening-check: $line" ;;
+    *) fail "hardening-check: $line" ;;
+    esac
+  done || exit 1
+  for name in "Position Independent Executable" "Stack protected" \
+    "Read-only relocations" "Immediate binding"; do
+    echo "$report" | grep -q "^ $name: yes" || fail "hardening-check: no $name"
+  done
+  echo "ok: $(basename "$exe") is hardened ($machine, $linkage, $build_type)"
   exit 0
 fi
 
 header=$("$readelf" -h "$exe") segments=$("$readelf" -lW "$exe")
-dynamic=$("$readelf" -dW "$exe") symbols=$("$readelf" -sW "$exe")
+dynamic=$("$readelf" -dW "$exe")
+if [ "$linkage" = static ]; then
+  symbols=$(for object in "$@"; do "$readelf" -sW "$object"; done)
+  whose="our objects"
+else
+  symbols=$("$readelf" -sW "$exe")
+  whose=$(basename "$exe")
+fi
 echo "$segments" | grep -q GNU_RELRO || fail "no GNU_RELRO segment"
-echo "$symbols" | grep -q '__stack_chk_fail' || fail "no stack protector"
+echo "$symbols" | grep -q ' __stack_chk_fail$' ||
+  echo "$symbols" | grep -q ' __stack_chk_fail@' ||
+  fail "no stack protector in $whose"
 # A fortified function's name ends in _chk (__printf_chk, __memcpy_chk), as
 # the stack protector's __stack_chk_fail does not.
 if [ "$fortified" = yes ]; then
   echo "$symbols" | grep -qE ' __[a-z0-9_]+_chk(@[^ ]*)?$' ||
-    fail "no fortified functions"
+    fail "no fortified functions in $whose"
+fi
+if [ "$start_has_feature" = yes ]; then
+  has_feature "$exe" || fail "$start has $feature, $(basename "$exe") not"
 fi
 if [ "$linkage" = shared ]; then
   echo "$header" | grep -qE 'Type:.*DYN' || fail "not PIE"
