@@ -4,6 +4,7 @@
 # package, as PID 1 of its own namespaces (see there for the paths).
 # Usage: debian_install_round.sh PATH DEB NEWER_DEB SCRATCH REQUEST_MIX \
 #          DATA_FILE APACHE2_DEB LIGHTTPD_DEB
+# shellcheck disable=SC2086 # lists of trees, links and steps split in words
 set -eu
 path=$1 deb=$2 newer=$3 work=$4 request_mix=$5 data_file=$6
 apache2_deb=$7 lighttpd_deb=$8
@@ -22,7 +23,9 @@ ip link set lo up
 cat >/usr/sbin/policy-rc.d <<'EOF'
 #!/bin/sh
 for word; do
-  if [ "$word" = start ]; then exit 101; fi
+  case $word in
+  start | "(start)") exit 101 ;; # "(start)": invoke-rc.d knows no runlevel here
+  esac
 done
 exit 0
 EOF
@@ -121,8 +124,9 @@ expected() {
 # exact URL: one GET gets the reply, byte for byte.
 exact() {
   code=$(curl -s -k -o "$work/got" -w '%{http_code}' --max-time 5 "$1") || code="curl $?"
-  [ "$code" = 200 ] && cmp -s "$work/got" "$work/expected" ||
+  if [ "$code" != 200 ] || ! cmp -s "$work/got" "$work/expected"; then
     fail "GET $1: $code, $(head -c 200 "$work/got")"
+  fi
 }
 status() { # URL: the status of a GET
   curl -s -k -o /dev/null -w '%{http_code}' --max-time 5 "$1" || echo "curl $?"
@@ -157,6 +161,7 @@ ScriptAlias /admin-cgi/ /usr/local/lib/admin-cgi/
 </Directory>
 EOF
   a2enconf -q admin-cgi
+  # shellcheck disable=SC2016 # lighttpd's $HTTP
   printf '# -*- depends: cgi -*-\n$HTTP["url"] == "/cgi-bin/other.cgi" {\n\tserver.range-requests = "disable"\n}\n' \
     >/etc/lighttpd/conf-available/50-otherapp.conf
   lighty-enable-mod otherapp >/dev/null

@@ -53,8 +53,11 @@ def classify(url, args, expected, transport="http"):
     """exact, 413 (prompt or slow), hang, empty, or what else came back."""
     transport_args, version = TRANSPORTS[transport]
     if "--http1.0" in args:
-        # Servers answer an HTTP/1.0 request with their own version.
-        transport_args = [a for a in transport_args if a == "--insecure"]
+        # Servers answer an HTTP/1.0 request with their own version. Over
+        # TLS, no ALPN, as HTTP/1.0 clients do: Apache refuses the
+        # handshake for an "http/1.0" that its Protocols don't list.
+        if transport_args:
+            transport_args = ["--insecure", "--no-alpn"]
         version = None
     started = time.monotonic()
     run = subprocess.run(
