@@ -71,7 +71,10 @@ def classify(url, args, expected, transport="http"):
         return "hang"
     if run.returncode == 52:
         return "empty"
-    if run.returncode != 0:
+    # Over HTTP/2 Apache refuses a large body with its 413 and then resets
+    # the stream the client still sends on: the 413 is the answer.
+    reset_after_reply = run.returncode == 92 and run.stdout.startswith(b"HTTP/")
+    if run.returncode != 0 and not reset_after_reply:
         return "curl exit %d" % run.returncode
     head, _, body = run.stdout.partition(b"\r\n\r\n")
     # curl asks before sending a large body: "HTTP/1.1 100 Continue" first.
@@ -85,6 +88,8 @@ def classify(url, args, expected, transport="http"):
         fields[name.strip().lower()] = value.strip()
     if status == [b"413"]:
         return "413" if seconds < 1 else "slow 413"
+    if reset_after_reply:
+        return "curl exit 92 after %s" % b" ".join(status).decode()
     if version is not None and run.stderr.decode() != version:
         return "HTTP/%s" % run.stderr.decode()
     if status != [b"200"]:
