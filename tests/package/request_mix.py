@@ -15,8 +15,9 @@ default) or HTTPS with HTTP/2 (h2) or HTTP/1.1 (h1.1), as admins serve;
 the servers' certificate is Debian's self-signed snakeoil one, so it is not
 verified. The HTTP/1.0 requests stay HTTP/1.0 on every transport. A body larger
 than BODY_LIMIT bytes, where the setup sets one, must get a prompt 413
-(within a second) instead. Prints a line of counts per request kind and
-exits 1 unless every reply was as it must be.
+(within a second) instead, or over HTTP/2 a prompt stream reset. Prints a
+line of counts per request kind and exits 1 unless every reply was as it
+must be.
 """
 import argparse
 import collections
@@ -72,9 +73,11 @@ def classify(url, args, expected, transport="http"):
     if run.returncode == 52:
         return "empty"
     # Over HTTP/2 Apache refuses a large body with its 413 and then resets
-    # the stream the client still sends on: the 413 is the answer.
-    reset_after_reply = run.returncode == 92 and run.stdout.startswith(b"HTTP/")
-    if run.returncode != 0 and not reset_after_reply:
+    # the stream the client still sends on; curl often reports the reset
+    # alone (exit 92). Prompt, that is a refusal too.
+    if run.returncode == 92 and transport == "h2":
+        return "reset" if seconds < 1 else "slow reset"
+    if run.returncode != 0:
         return "curl exit %d" % run.returncode
     head, _, body = run.stdout.partition(b"\r\n\r\n")
     # curl asks before sending a large body: "HTTP/1.1 100 Continue" first.
@@ -88,8 +91,6 @@ def classify(url, args, expected, transport="http"):
         fields[name.strip().lower()] = value.strip()
     if status == [b"413"]:
         return "413" if seconds < 1 else "slow 413"
-    if reset_after_reply:
-        return "curl exit 92 after %s" % b" ".join(status).decode()
     if version is not None and run.stderr.decode() != version:
         return "HTTP/%s" % run.stderr.decode()
     if status != [b"200"]:
@@ -121,7 +122,9 @@ def main():
     failed = 0
     with tempfile.TemporaryDirectory() as folder:
         for kind, args, size in request_kinds(folder):
-            want = "413" if limit is not None and size > limit else "exact"
+            want = {"exact"}
+            if limit is not None and size > limit:
+                want = {"413", "reset"} if transport == "h2" else {"413"}
             serial = collections.Counter(
                 classify(url, args, expected, transport) for _ in range(100))
             with concurrent.futures.ThreadPoolExecutor(16) as pool:
@@ -130,7 +133,7 @@ def main():
                     range(200)))
             for counts in serial, parallel:
                 failed += sum(n for what, n in counts.items()
-                              if what != want)
+                              if what not in want)
             print("%s %s %s: 100 in a row: %s; 200 16 at a time: %s" % (
                 name, transport, kind, summary(serial), summary(parallel)))
     sys.exit(1 if failed else 0)
