@@ -251,7 +251,6 @@ event | prefork)
   dpkg --purge getgroups >"$work/purge.log" 2>&1 || fail "dpkg --purge: $(cat "$work/purge.log")"
   sed 's/^/  | /' "$work/purge.log"
   still_running "the purge"
-  on $shared
   if [ "$lighttpd" = yes ]; then
     neighbours_run "after the purge"
     on /etc/lighttpd/conf-enabled/50-otherapp.conf
@@ -265,9 +264,10 @@ event | prefork)
     lighty-disable-mod otherapp >/dev/null
     rm /etc/apache2/conf-available/admin-cgi.conf /etc/lighttpd/conf-available/50-otherapp.conf
   fi
+  on $shared
   # The trees are as before but for the shared modules the first install
   # enabled, which stay, and the neighbours' traces.
-  keep="mods-enabled/($cgi|sed)\.|conf-enabled/(10-cgi|50-otherapp|admin-cgi)\.conf|/var/lib/apache2/(module|conf)/.*/($cgi|sed|admin-cgi)$|disabled_by_admin/(admin-cgi|otherapp)"
+  keep="mods-enabled/($cgi|sed)\.|conf-enabled/(10-cgi|50-otherapp|admin-cgi)\.conf|/var/lib/apache2/(module|conf)/[a-z_]+/($cgi|sed|admin-cgi)( |$)"
   snapshot | grep -Ev "$keep" >"$work/after"
   grep -Ev "$keep" "$work/before" | diff - "$work/after" || fail "the server trees differ after the purge"
   # Folders other packages share (/usr/lib/cgi-bin, ...) stay.
