@@ -80,10 +80,11 @@ ports() {
 }
 tls() {
   [ -e /etc/ssl/private/ssl-cert-snakeoil.key ] || make-ssl-cert generate-default-snakeoil
-  a2enmod -q ssl http2
+  a2enmod -q ssl
   a2ensite -q default-ssl
-  echo 'Protocols h2 http/1.1' >/etc/apache2/conf-available/h2.conf
-  a2enconf -q h2
+  # Debian's http2.conf offers h2 first; under prefork mod_http2 serves
+  # no HTTP/2 and stays off.
+  if [ "$path" != prefork ]; then a2enmod -q http2; fi
   lighty-enable-mod ssl >/dev/null
   sed -i -e 's|^ssl.pemfile = .*|ssl.pemfile = "/etc/ssl/certs/ssl-cert-snakeoil.pem"\nssl.privkey = "/etc/ssl/private/ssl-cert-snakeoil.key"|' \
     -e 's|"0.0.0.0:443"|"127.0.0.1:8443"|' -e '/use-ipv6.pl/d' /etc/lighttpd/conf-available/10-ssl.conf
