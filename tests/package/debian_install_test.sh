@@ -1,9 +1,10 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # The .deb as Debian installs it, into throwaway roots: each path below runs
-# in a private mount, PID and network namespace of its own, whose /etc, /usr
-# and /var are overlays of this machine's (a tmpfs on /run), so that dpkg,
-# the maintainer scripts and the servers change nothing outside. The paths
+# in private mount, PID, network and IPC namespaces of its own, whose /etc,
+# /usr and /var are overlays of this machine's (a tmpfs on /run), so that
+# dpkg, the maintainer scripts and the servers change nothing outside, and
+# no other Apache on the machine shares prefork's accept semaphore. The paths
 # are an admin's life with the package:
 #   event     first install beside running servers that serve HTTPS (stock
 #             Apache, event MPM, and lighttpd, with Debian's snakeoil
@@ -36,8 +37,8 @@ for command in unshare dpkg apache2ctl lighttpd lighty-enable-mod curl python3 m
   command -v "$command" >/dev/null || skip "needs $command"
 done
 [ -e /usr/lib/lighttpd/mod_openssl.so ] || fail "needs lighttpd-mod-openssl: apt-get install lighttpd-mod-openssl"
-unshare --mount --pid --net --fork true 2>/dev/null ||
-  skip "this machine allows no private mount, PID and network namespaces"
+unshare --mount --pid --net --ipc --fork true 2>/dev/null ||
+  skip "this machine allows no private mount, PID, network and IPC namespaces"
 
 # The installed servers' own .debs, to install them again in a root without.
 server_deb() { # PACKAGE
@@ -75,7 +76,7 @@ paths="event prefork choice-conf choice-module choice-lighttpd choice-sed transa
 for path in $paths; do
   mkdir -p "$scratch/$path"
   # PID 1 of the namespace reaps the servers' children, as init does.
-  unshare --mount --pid --net --fork --mount-proc --propagation private \
+  unshare --mount --pid --net --ipc --fork --mount-proc --propagation private \
     sh -c 'sh "$@" & wait $!' sh "$here/debian_install_round.sh" "$path" "$deb" "$newer" \
     "$scratch/$path" "$here/request_mix.py" "$data_file" "$apache2_deb" "$lighttpd_deb" \
     >"$scratch/$path.log" 2>&1 &
