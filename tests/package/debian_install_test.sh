@@ -4,7 +4,7 @@
 # in private mount, PID, network and IPC namespaces of its own, whose /etc,
 # /usr and /var are overlays of this machine's (a tmpfs on /run), so that
 # dpkg, the maintainer scripts and the servers change nothing outside, and
-# no other Apache on the machine shares prefork's accept semaphore. The paths
+# the paths share no System V IPC. The paths
 # are an admin's life with the package:
 #   event     first install beside running servers that serve HTTPS (stock
 #             Apache, event MPM, and lighttpd, with Debian's snakeoil
@@ -14,7 +14,8 @@
 #             program and another package's lighttpd conf, which must still
 #             run and never be served as source; the trees then as before,
 #             but for the shared modules, which stay;
-#   prefork   the same first install and purge with Apache's prefork MPM;
+#   prefork   the same first install and purge with Apache's prefork MPM,
+#             over plain HTTP;
 #   choice-*  the admin turns off the conf, the CGI module, the lighttpd
 #             conf or mod_sed, then reinstalls and upgrades to a newer
 #             version with a changed conffile: it stays off; without
