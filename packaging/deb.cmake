@@ -25,8 +25,10 @@ foreach(text IN ITEMS ${CMAKE_CURRENT_LIST_DIR}/changelog
   list(APPEND doc_gz ${gz})
 endforeach()
 add_custom_target(getgroups_docs_gz ALL DEPENDS ${doc_gz})
+# README.Debian names the data file this build reads.
+configure_file(${CMAKE_CURRENT_LIST_DIR}/README.Debian.in README.Debian @ONLY)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright
-  ${CMAKE_CURRENT_LIST_DIR}/README.Debian ${doc_gz}
+  ${CMAKE_CURRENT_BINARY_DIR}/README.Debian ${doc_gz}
   DESTINATION ${doc_dir} COMPONENT doc)
 install(FILES ${PROJECT_SOURCE_DIR}/examples/data.conf
   DESTINATION ${doc_dir}/examples COMPONENT doc)
@@ -59,11 +61,14 @@ status code and an exact content length. A sample data file is\n\
 Apache httpd and lighttpd setups where those servers are installed (see\n\
 README.Debian).")
 # The server setups are conffiles, enabled and disabled by the maintainer
-# scripts through Debian's own helpers.
+# scripts through Debian's own helpers; the triggers bring postinst back
+# when a server's files arrive after the package.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
   ${CMAKE_CURRENT_LIST_DIR}/debian/conffiles
   ${CMAKE_CURRENT_LIST_DIR}/debian/postinst
-  ${CMAKE_CURRENT_LIST_DIR}/debian/postrm)
+  ${CMAKE_CURRENT_LIST_DIR}/debian/prerm
+  ${CMAKE_CURRENT_LIST_DIR}/debian/postrm
+  ${CMAKE_CURRENT_LIST_DIR}/debian/triggers)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 # A static endpoint embeds the libraries it links: the package names their

@@ -41,7 +41,7 @@ test="$serve
   busybox nginx-light fcgiwrap apache2 civetweb curl
   chromium fonts-dejavu-core python3-jsonschema python3-yaml
   wrk gnuplot-nox python3
-  lintian devscripts
+  lintian devscripts ssl-cert lighttpd-mod-openssl
   crossbuild-essential-arm64 qemu-user qemu-system-arm cpio xz-utils
   libc6:arm64 libstdc++6:arm64 libgcc-s1:arm64
   libglib2.0-dev:arm64 libjansson-dev:arm64 libgtest-dev:arm64
@@ -154,6 +154,22 @@ if [ -n "$missing" ] || { [ -n "$needs_arm64" ] && ! has_arm64; }; then
 fi
 
 [ "$set_name" = test ] || exit 0
+
+# The package test installs the servers again, in throwaway roots, from
+# their own .debs in apt's cache: fetch any that the cache lacks.
+uncached=""
+for server in apache2 lighttpd; do
+  version=$(dpkg-query -W -f='${Version}' "$server" | sed 's/:/%3a/')
+  ls /var/cache/apt/archives/"${server}_${version}"_*.deb >/dev/null 2>&1 ||
+    uncached="$uncached $server"
+done
+if [ -n "$uncached" ]; then
+  echo "install-deps: fetching into apt's cache:$uncached"
+  if [ "$(id -u)" -eq 0 ]; then as_root=; else as_root=sudo; fi
+  # shellcheck disable=SC2086 # one word per package
+  $as_root apt-get -o DPkg::Lock::Timeout=600 install -qq --reinstall \
+    --download-only $uncached >/dev/null
+fi
 
 # The OpenAPI linter, at the versions its lockfile pins, from the npm
 # registry into the clone, as whoever runs this (root under sudo).

@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
 # Sourced by the package tests after they set $source: the shared helpers,
-# and SOURCE_DATE_EPOCH for the package's timestamps, the last commit's time
+# copy_sources, and SOURCE_DATE_EPOCH for the package's timestamps, the last commit's time
 # unless the caller set it.
 . "$(dirname "$0")/../support/common.sh"
 
@@ -8,3 +8,11 @@ if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
   SOURCE_DATE_EPOCH=$(git -C "$source" log -1 --format=%ct 2>/dev/null || echo 0)
 fi
 export SOURCE_DATE_EPOCH
+
+# copy_sources TREE: the sources as they stand (committed or not), without
+# build folders and ignored files.
+copy_sources() {
+  mkdir -p "$1"
+  (cd "$source" && git ls-files -z --cached --others --exclude-standard |
+    xargs -0 tar -cf - --) | tar -xf - -C "$1"
+}

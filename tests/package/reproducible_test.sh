@@ -13,9 +13,7 @@ shift
 # built in TREE/build; prints the path of its .deb.
 build_deb() {
   tree=$1
-  mkdir -p "$tree"
-  (cd "$source" && git ls-files -z --cached --others --exclude-standard |
-    xargs -0 tar -cf - --) | tar -xf - -C "$tree"
+  copy_sources "$tree"
   cmake -S "$tree" -B "$tree/build" -G Ninja -DGETGROUPS_BUILD_TESTS=OFF \
     -DGETGROUPS_BUILD_BENCH=OFF "$@" >/dev/null
   cmake --build "$tree/build" >/dev/null

@@ -2,18 +2,25 @@
 # SPDX-License-Identifier: MIT
 """Sends a server the request mix an installed endpoint must answer exactly.
 
-Usage: request_mix.py NAME URL EXPECTED_BODY_FILE [BODY_LIMIT]
+Usage: request_mix.py [--transport http|h2|h1.1] NAME URL EXPECTED_BODY_FILE
+                      [BODY_LIMIT]
 
 The requests of tests/support/requests.json (GET with and without a query,
 HEAD, HTTP/1.0, a range, a POST with no body and POSTs with 30-byte, 16 KB,
 200 KB and 2 MiB bodies): each 100 times one after another and 200 times 16
 at a time, through curl with a 5 s limit per request. A reply is exact when
 its status is 200, its type application/json, its Content-Length the
-expected body's and its body those bytes (none for HEAD). A body larger
+expected body's and its body those bytes (none for HEAD), over the HTTP
+version the transport asks for. The transport is plain HTTP (http, the
+default) or HTTPS with HTTP/2 (h2) or HTTP/1.1 (h1.1), as admins serve;
+the servers' certificate is Debian's self-signed snakeoil one, so it is not
+verified. The HTTP/1.0 requests stay HTTP/1.0 on every transport. A body larger
 than BODY_LIMIT bytes, where the setup sets one, must get a prompt 413
-(within a second) instead. Prints a line of counts per request kind and
-exits 1 unless every reply was as it must be.
+(within a second) instead, or over HTTP/2 a prompt stream reset. Prints a
+line of counts per request kind and exits 1 unless every reply was as it
+must be.
 """
+import argparse
 import collections
 import concurrent.futures
 import json
@@ -45,11 +52,26 @@ def request_kinds(folder):
     return kinds
 
 
-def classify(url, args, expected):
+# curl's arguments for each transport and the HTTP version it must give.
+TRANSPORTS = {"http": ([], "1.1"), "h2": (["--insecure", "--http2"], "2"),
+              "h1.1": (["--insecure", "--http1.1"], "1.1")}
+
+
+def classify(url, args, expected, transport="http"):
     """exact, 413 (prompt or slow), hang, empty, or what else came back."""
+    transport_args, version = TRANSPORTS[transport]
+    if "--http1.0" in args:
+        # Servers answer an HTTP/1.0 request with their own version. Over
+        # TLS, no ALPN, as HTTP/1.0 clients do: Apache refuses the
+        # handshake for an "http/1.0" that its Protocols don't list.
+        if transport_args:
+            transport_args = ["--insecure", "--no-alpn"]
+        version = None
     started = time.monotonic()
     run = subprocess.run(
-        ["curl", "-s", "-i", "--max-time", "5"] + args + [url],
+        ["curl", "-s", "-i", "--max-time", "5",
+         "--write-out", "%{stderr}%{http_version}"] + transport_args + args +
+        [url],
         capture_output=True,
     )
     seconds = time.monotonic() - started
@@ -57,6 +79,11 @@ def classify(url, args, expected):
         return "hang"
     if run.returncode == 52:
         return "empty"
+    # Over HTTP/2 Apache refuses a large body with its 413 and then resets
+    # the stream the client still sends on; curl often reports the reset
+    # alone (exit 92). Prompt, that is a refusal too.
+    if run.returncode == 92 and transport == "h2":
+        return "reset" if seconds < 1 else "slow reset"
     if run.returncode != 0:
         return "curl exit %d" % run.returncode
     head, _, body = run.stdout.partition(b"\r\n\r\n")
@@ -71,6 +98,8 @@ def classify(url, args, expected):
         fields[name.strip().lower()] = value.strip()
     if status == [b"413"]:
         return "413" if seconds < 1 else "slow 413"
+    if version is not None and run.stderr.decode() != version:
+        return "HTTP/%s" % run.stderr.decode()
     if status != [b"200"]:
         return "status %s" % b" ".join(status).decode()
     if fields.get(b"content-type") != b"application/json":
@@ -86,24 +115,34 @@ def summary(counts):
 
 
 def main():
-    name, url, expected_file = sys.argv[1:4]
-    limit = int(sys.argv[4]) if len(sys.argv) > 4 else None
-    with open(expected_file, "rb") as f:
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--transport", choices=TRANSPORTS, default="http")
+    parser.add_argument("name")
+    parser.add_argument("url")
+    parser.add_argument("expected_file")
+    parser.add_argument("limit", type=int, nargs="?")
+    options = parser.parse_args()
+    name, url, transport = options.name, options.url, options.transport
+    limit = options.limit
+    with open(options.expected_file, "rb") as f:
         expected = f.read()
     failed = 0
     with tempfile.TemporaryDirectory() as folder:
         for kind, args, size in request_kinds(folder):
-            want = "413" if limit is not None and size > limit else "exact"
+            want = {"exact"}
+            if limit is not None and size > limit:
+                want = {"413", "reset"} if transport == "h2" else {"413"}
             serial = collections.Counter(
-                classify(url, args, expected) for _ in range(100))
+                classify(url, args, expected, transport) for _ in range(100))
             with concurrent.futures.ThreadPoolExecutor(16) as pool:
                 parallel = collections.Counter(pool.map(
-                    lambda _: classify(url, args, expected), range(200)))
+                    lambda _: classify(url, args, expected, transport),
+                    range(200)))
             for counts in serial, parallel:
                 failed += sum(n for what, n in counts.items()
-                              if what != want)
-            print("%s %s: 100 in a row: %s; 200 16 at a time: %s" % (
-                name, kind, summary(serial), summary(parallel)))
+                              if what not in want)
+            print("%s %s %s: 100 in a row: %s; 200 16 at a time: %s" % (
+                name, transport, kind, summary(serial), summary(parallel)))
     sys.exit(1 if failed else 0)
 
 
