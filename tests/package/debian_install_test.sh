@@ -28,11 +28,18 @@ unshare --mount --pid --net --fork true 2>/dev/null ||
 
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/out" >/dev/null
 deb=$(ls "$scratch"/out/*.deb)
-for round in event prefork; do
-  echo "== $round"
-  mkdir -p "$scratch/$round"
-  unshare --mount --pid --net --fork --mount-proc --propagation private \
-    sh "$here/debian_install_round.sh" "$round" "$deb" "$scratch/$round" \
-    "$here/request_mix.py" || fail "round $round"
+# GETGROUPS_EXTRA_DEB names another .deb, e.g. one built on an older
+# release, that takes the same rounds after this build's.
+n=0
+for deb in "$deb" ${GETGROUPS_EXTRA_DEB:+"$GETGROUPS_EXTRA_DEB"}; do
+  n=$((n + 1))
+  [ -f "$deb" ] || fail "no such .deb: $deb"
+  for round in event prefork; do
+    echo "== $round: $deb"
+    mkdir -p "$scratch/$n-$round"
+    unshare --mount --pid --net --fork --mount-proc --propagation private \
+      sh "$here/debian_install_round.sh" "$round" "$deb" "$scratch/$n-$round" \
+      "$here/request_mix.py" || fail "round $round, $deb"
+  done
 done
 echo "ok: installed, served exactly by Apache (event, prefork) and lighttpd, purged without a trace"
