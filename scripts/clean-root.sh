@@ -79,8 +79,8 @@ tarball=$cache/root.tar
 if [ -z "$(find "$tarball" -mmin -1440 2>/dev/null)" ]; then
   say "mmdebstrap $release"
   mmdebstrap --quiet --variant=apt --include=ca-certificates,git "$release" \
-    "$tarball.new" || die "mmdebstrap $release"
-  mv "$tarball.new" "$tarball"
+    "$cache/new.tar" || die "mmdebstrap $release"
+  mv "$cache/new.tar" "$tarball"
 fi
 
 parent=${CLEAN_ROOT_DIR:-/var/tmp}
