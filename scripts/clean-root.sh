@@ -150,13 +150,18 @@ if [ -n "$extra_deb" ]; then
   cp "$extra_deb" "$root/root/extra/"
   env_in_root+=("GETGROUPS_EXTRA_DEB=/root/extra/$(basename "$extra_deb")")
 fi
-# in_root LOG COMMAND...: runs COMMAND in the clone as a session of its own,
-# in the background; its pid is in $job.
+# in_root LOG|- COMMAND...: runs COMMAND in the clone as a session of its
+# own, in the background, its output to LOG or ours; its pid is in $job.
 in_root() {
   local log=$1
   shift
-  setsid chroot "$root" "${env_in_root[@]}" sh -c 'cd /root/src && exec "$@"' sh "$@" \
-    </dev/null >"$log" 2>&1 &
+  if [ "$log" = - ]; then
+    setsid chroot "$root" "${env_in_root[@]}" sh -c 'cd /root/src && exec "$@"' sh "$@" \
+      </dev/null 2>&1 &
+  else
+    setsid chroot "$root" "${env_in_root[@]}" sh -c 'cd /root/src && exec "$@"' sh "$@" \
+      </dev/null >"$log" 2>&1 &
+  fi
   job=$!
   jobs_in_root="$jobs_in_root $job"
 }
@@ -221,7 +226,7 @@ if [ "$serve" -eq 1 ]; then
 fi
 
 say "scripts/test.sh ${builds[*]}"
-in_root /dev/stdout scripts/test.sh "${builds[@]}"
+in_root - scripts/test.sh "${builds[@]}"
 test_job=$job
 test_status=0
 wait "$test_job" || test_status=$?
