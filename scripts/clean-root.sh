@@ -96,8 +96,15 @@ cleanup() {
   set +e
   for pid in $jobs_in_root; do kill -- "-$pid" 2>/dev/null; done
   for pid in $jobs_in_root; do wait "$pid" 2>/dev/null; done
-  for pid in /proc/[0-9]*; do
-    [ "$(readlink "$pid/root" 2>/dev/null)" = "$root" ] && kill -9 "${pid#/proc/}" 2>/dev/null
+  # What a dying test was still starting escapes one pass: up to ten.
+  for _ in 1 2 3 4 5 6 7 8 9 10; do
+    left=""
+    for pid in /proc/[0-9]*; do
+      [ "$(readlink "$pid/root" 2>/dev/null)" = "$root" ] || continue
+      kill -9 "${pid#/proc/}" 2>/dev/null && left="$left ${pid#/proc/}"
+    done
+    [ -n "$left" ] || break
+    sleep 1
   done
   if [ "$mounted" -eq 1 ]; then
     umount -R "$root" || { sleep 2 && umount -R "$root"; }
