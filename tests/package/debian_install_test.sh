@@ -75,22 +75,31 @@ cpack --config "$newer_tree/build/CPackConfig.cmake" -G DEB -B "$newer_tree/out"
 newer=$(ls "$newer_tree"/out/*.deb)
 [ "$(dpkg-deb -f "$newer" Version)" = "$next" ] || fail "the newer build is not $next"
 
-# The paths run side by side: each has its own network.
+# The paths run side by side: each has its own network. GETGROUPS_EXTRA_DEB
+# names another .deb, e.g. one built on an older release, that takes the
+# first install's paths too (as extra-event, extra-prefork).
 paths="event prefork choice-conf choice-module choice-lighttpd choice-sed transaction after"
-for path in $paths; do
-  mkdir -p "$scratch/$path"
+runs=$paths
+if [ -n "${GETGROUPS_EXTRA_DEB:-}" ]; then
+  [ -f "$GETGROUPS_EXTRA_DEB" ] || fail "no such .deb: $GETGROUPS_EXTRA_DEB"
+  runs="$runs extra-event extra-prefork"
+fi
+for run in $runs; do
+  path=${run#extra-} run_deb=$deb
+  [ "$path" = "$run" ] || run_deb=$GETGROUPS_EXTRA_DEB
+  mkdir -p "$scratch/$run"
   # PID 1 of the namespace reaps the servers' children, as init does.
   unshare --mount --pid --net --ipc --fork --mount-proc --propagation private \
-    sh -c 'sh "$@" & wait $!' sh "$here/debian_install_round.sh" "$path" "$deb" "$newer" \
-    "$scratch/$path" "$here/request_mix.py" "$data_file" "$apache2_deb" "$lighttpd_deb" \
-    >"$scratch/$path.log" 2>&1 &
-  echo $! >"$scratch/$path.pid"
+    sh -c 'sh "$@" & wait $!' sh "$here/debian_install_round.sh" "$path" "$run_deb" "$newer" \
+    "$scratch/$run" "$here/request_mix.py" "$data_file" "$apache2_deb" "$lighttpd_deb" \
+    >"$scratch/$run.log" 2>&1 &
+  echo $! >"$scratch/$run.pid"
 done
 failed=""
-for path in $paths; do
-  wait "$(cat "$scratch/$path.pid")" || failed="$failed $path"
-  echo "== $path"
-  cat "$scratch/$path.log"
+for run in $runs; do
+  wait "$(cat "$scratch/$run.pid")" || failed="$failed $run"
+  echo "== $run"
+  cat "$scratch/$run.log"
 done
 [ -z "$failed" ] || fail "paths:$failed"
 echo "ok: installed, served exactly over HTTP and HTTPS (HTTP/2, HTTP/1.1) by Apache (event, prefork) and lighttpd, the admin's choices kept, removed, purged with the shared modules left"

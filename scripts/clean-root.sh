@@ -1,0 +1,261 @@
+#!/bin/bash
+# SPDX-License-Identifier: MIT
+# The README's two commands as a new user on a fresh Debian meets them: makes
+# a clean root of the release named (mmdebstrap --variant=apt with only
+# ca-certificates and git), clones a commit of this repository into it, and
+# there, as root and with no standard input:
+#   1. runs scripts/serve.sh, and checks that the endpoint it serves on
+#      127.0.0.1 gives the sample file's exact reply (body bytes and
+#      Content-Length, the body derived here from examples/data.conf);
+#   2. stops it by its pid and runs scripts/test.sh with the builds named
+#      (all six by default); a failed test or any skipped test fails.
+# The root is bind-mounted onto itself with proc, sys, dev and dev/pts, so
+# that the tests that need private mount namespaces run; it trusts the
+# certificate authorities this machine trusts (copied in). Everything
+# mounted is unmounted and the root removed on every way out.
+#
+# Usage: scripts/clean-root.sh [OPTION...] RELEASE [BUILD...]
+#   RELEASE           bookworm or 12, trixie or 13
+#   --commit REV      the commit to clone (default HEAD)
+#   --deb-out DIR     after the tests, copy the host build's .deb to DIR
+#   --extra-deb FILE  the package test also installs FILE (e.g. the .deb
+#                     built on another release) behind this release's servers
+#   --no-serve        leave out step 1
+# Environment: CLEAN_ROOT_CACHE (default /var/cache/getgroups-clean-root)
+# holds per release the mmdebstrap tarball (remade after a day) and the
+# downloaded packages; CLEAN_ROOT_DIR (default /var/tmp) is where the root
+# is made. The root's test logs are copied to test-logs/clean-root-RELEASE/.
+[ -n "${BASH_VERSION:-}" ] || exec bash "$0" "$@"
+set -euo pipefail
+
+usage() {
+  sed -n 's/^# \{0,1\}//; /^Usage:/,/^Environment/p' "$0" | sed '$d' >&2
+  exit 2
+}
+say() { echo "clean-root: $*"; }
+die() {
+  echo "clean-root: FAIL: $*" >&2
+  exit 1
+}
+
+commit=HEAD deb_out="" extra_deb="" serve=1
+while [ $# -gt 0 ]; do
+  case $1 in
+  --commit) commit=${2:?} && shift 2 ;;
+  --deb-out) deb_out=${2:?} && shift 2 ;;
+  --extra-deb) extra_deb=${2:?} && shift 2 ;;
+  --no-serve) serve=0 && shift ;;
+  -*) usage ;;
+  *) break ;;
+  esac
+done
+[ $# -ge 1 ] || usage
+case $1 in
+bookworm | 12) release=bookworm ;;
+trixie | 13) release=trixie ;;
+*) echo "clean-root: unknown release '$1'; say bookworm (12) or trixie (13)" >&2 && exit 2 ;;
+esac
+shift
+builds=("$@")
+[ "$(id -u)" -eq 0 ] || die "needs root: it makes a root with mmdebstrap and mounts into it"
+[ -z "$extra_deb" ] || [ -f "$extra_deb" ] || die "no such .deb: $extra_deb"
+
+repo=$(cd "$(dirname "$0")/.." && pwd)
+sha=$(git -C "$repo" rev-parse --verify "$commit^{commit}") || die "no commit '$commit'"
+logs=$repo/test-logs/clean-root-$release
+cache=${CLEAN_ROOT_CACHE:-/var/cache/getgroups-clean-root}/$release
+started=$(date +%s)
+
+for tool in mmdebstrap curl; do
+  command -v "$tool" >/dev/null && continue
+  say "installing $tool"
+  DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install \
+    -y -qq --no-install-recommends "$tool" >/dev/null || die "can't install $tool"
+done
+
+# The tarball: made once a day, so that a root is as new as the archive.
+mkdir -p "$cache/archives/partial"
+tarball=$cache/root.tar
+if [ -z "$(find "$tarball" -mmin -1440 2>/dev/null)" ]; then
+  say "mmdebstrap $release"
+  mmdebstrap --quiet --variant=apt --include=ca-certificates,git "$release" \
+    "$cache/new.tar" || die "mmdebstrap $release"
+  mv "$cache/new.tar" "$tarball"
+fi
+
+parent=${CLEAN_ROOT_DIR:-/var/tmp}
+mkdir -p "$parent"
+root=$(mktemp -d "$parent/getgroups-$release.XXXXXX")
+mounted=0 jobs_in_root=""
+
+# Stops what runs in the root (each job is a session of its own, ended by
+# its leader's pid; then anything else whose root is ours), unmounts, and
+# removes the root, but only once nothing is mounted under it.
+cleanup() {
+  local status=$? pid left
+  set +e
+  for pid in $jobs_in_root; do kill -- "-$pid" 2>/dev/null; done
+  for pid in $jobs_in_root; do wait "$pid" 2>/dev/null; done
+  # What a dying test was still starting escapes one pass: up to ten.
+  for _ in 1 2 3 4 5 6 7 8 9 10; do
+    left=""
+    for pid in /proc/[0-9]*; do
+      [ "$(readlink "$pid/root" 2>/dev/null)" = "$root" ] || continue
+      kill -9 "${pid#/proc/}" 2>/dev/null && left="$left ${pid#/proc/}"
+    done
+    [ -n "$left" ] || break
+    sleep 1
+  done
+  if [ "$mounted" -eq 1 ]; then
+    umount -R "$root" || { sleep 2 && umount -R "$root"; }
+  fi
+  left=$(awk -v r="$root" '$2 == r || index($2, r "/") == 1 { print $2 }' /proc/self/mounts)
+  if [ -n "$left" ]; then
+    echo "clean-root: still mounted, $root left in place: $left" >&2
+    status=1
+  else
+    rm -rf --one-file-system "$root"
+  fi
+  say "$release: $(($(date +%s) - started)) s in all"
+  exit "$status"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+tar -C "$root" -xf "$tarball"
+mount --bind "$root" "$root"
+mounted=1
+mount --make-private "$root"
+mount -t proc proc "$root/proc"
+mount --bind /sys "$root/sys"
+mount --bind /dev "$root/dev"
+mount --bind /dev/pts "$root/dev/pts"
+mount -t tmpfs tmpfs "$root/dev/shm"
+mount --bind "$cache/archives" "$root/var/cache/apt/archives"
+
+# This machine's certificate authorities: behind a TLS-inspecting proxy npm
+# reaches its registry only through them.
+cp /etc/ssl/certs/ca-certificates.crt "$root/etc/ssl/certs/ca-certificates.crt"
+if [ -d /usr/local/share/ca-certificates ]; then
+  cp -r /usr/local/share/ca-certificates/. "$root/usr/local/share/ca-certificates/"
+fi
+cp -L /etc/resolv.conf "$root/etc/resolv.conf"
+# The root shares this machine's network: no package may start its service
+# there (Apache would take port 80 on every address).
+printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
+chmod 755 "$root/usr/sbin/policy-rc.d"
+
+git clone -q --no-hardlinks --no-checkout "$repo" "$root/root/src"
+git -C "$root/root/src" checkout -q --detach "$sha"
+say "$release root at $root, commit $sha"
+
+env_in_root=(env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
+  HOME=/root LANG=C.UTF-8 CI="${CI:-}")
+if [ -n "$extra_deb" ]; then
+  mkdir -p "$root/root/extra"
+  cp "$extra_deb" "$root/root/extra/"
+  env_in_root+=("GETGROUPS_EXTRA_DEB=/root/extra/$(basename "$extra_deb")")
+fi
+# in_root LOG|- COMMAND...: runs COMMAND in the clone as a session of its
+# own, in the background, its output to LOG or ours; its pid is in $job.
+in_root() {
+  local log=$1
+  shift
+  if [ "$log" = - ]; then
+    setsid chroot "$root" "${env_in_root[@]}" sh -c 'cd /root/src && exec "$@"' sh "$@" \
+      </dev/null 2>&1 &
+  else
+    setsid chroot "$root" "${env_in_root[@]}" sh -c 'cd /root/src && exec "$@"' sh "$@" \
+      </dev/null >"$log" 2>&1 &
+  fi
+  job=$!
+  jobs_in_root="$jobs_in_root $job"
+}
+mkdir -p "$logs"
+
+# The sample file's reply, from examples/data.conf: its group headers in
+# order, each once.
+expected_body() {
+  local names
+  names=$(sed -n 's/^\[\(.*\)\]$/\1/p' "$root/root/src/examples/data.conf" | awk '!seen[$0]++')
+  case $names in
+  *[\"\\]*) die "a sample group name needs escaping, which this check doesn't do" ;;
+  esac
+  printf '{"Status": 0, "Groups": [%s]}' \
+    "$(printf '%s\n' "$names" | sed 's/.*/"&"/' | paste -sd, | sed 's/,/, /g')"
+}
+
+# port_in_use PORT: whether anything listens on 127.0.0.1:PORT.
+port_in_use() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
+
+if [ "$serve" -eq 1 ]; then
+  port=""
+  for _ in $(seq 50); do
+    candidate=$((20000 + RANDOM % 20000))
+    port_in_use "$candidate" || { port=$candidate && break; }
+  done
+  [ -n "$port" ] || die "no free port on 127.0.0.1"
+  url=http://127.0.0.1:$port/cgi-bin/getgroups.cgi
+  say "scripts/serve.sh $port (log: $logs/serve.log)"
+  serve_started=$(date +%s)
+  in_root "$logs/serve.log" scripts/serve.sh "$port"
+  serve_job=$job
+  # Installing comes first: allow it the time a slow machine takes.
+  until curl -s -o /dev/null --max-time 5 "$url"; do
+    kill -0 "$serve_job" 2>/dev/null || {
+      tail -n 30 "$logs/serve.log" >&2
+      die "serve.sh stopped before serving"
+    }
+    [ $(($(date +%s) - serve_started)) -lt 2400 ] || die "serve.sh served nothing in 40 minutes"
+    sleep 2
+  done
+  kill -0 "$serve_job" 2>/dev/null || die "something else answers on port $port"
+  say "serving after $(($(date +%s) - serve_started)) s"
+  work=$root/root/frontdoor
+  mkdir -p "$work"
+  expected_body >"$work/expected"
+  curl -sS --max-time 10 -D "$work/headers" -o "$work/body" "$url" || die "curl $url"
+  tr -d '\r' <"$work/headers" >"$work/headers.txt"
+  head -n 1 "$work/headers.txt" | grep -q '^HTTP/1\.1 200 ' ||
+    die "status: $(head -n 1 "$work/headers.txt")"
+  grep -qix 'content-type: application/json' "$work/headers.txt" ||
+    die "no Content-Type: application/json in: $(cat "$work/headers.txt")"
+  length=$(sed -n 's/^[Cc]ontent-[Ll]ength: *//p' "$work/headers.txt")
+  [ "$length" = "$(wc -c <"$work/expected")" ] ||
+    die "Content-Length '$length', expected $(wc -c <"$work/expected")"
+  cmp -s "$work/expected" "$work/body" ||
+    die "the reply is $(cat "$work/body"), expected $(cat "$work/expected")"
+  say "ok: $url gave the sample file's exact reply: $(cat "$work/body")"
+  kill -- "-$serve_job"
+  wait "$serve_job" 2>/dev/null || true
+  jobs_in_root=${jobs_in_root/ $serve_job/}
+fi
+
+say "scripts/test.sh ${builds[*]}"
+in_root - scripts/test.sh "${builds[@]}"
+test_job=$job
+test_status=0
+wait "$test_job" || test_status=$?
+jobs_in_root=${jobs_in_root/ $test_job/}
+cp -r "$root/root/src/test-logs/." "$logs/" 2>/dev/null || true
+
+# ctest's skips (SKIP_RETURN_CODE, SKIP_REGULAR_EXPRESSION) and GoogleTest's.
+skipped=$(grep -hE '\*\*\*Skipped|\(Skipped\)|^\[  SKIPPED \] [^0-9]' "$root"/root/src/test-logs/*.log 2>/dev/null || true)
+if [ -n "$skipped" ]; then
+  echo "$skipped" >&2
+  die "$release: tests were skipped; here none may be"
+fi
+[ "$test_status" -eq 0 ] || die "$release: scripts/test.sh failed ($test_status)"
+
+if [ -n "$deb_out" ]; then
+  [ -f "$root/root/src/build/CPackConfig.cmake" ] || die "no host build to package"
+  # shellcheck disable=SC2016 # expanded in the root
+  chroot "$root" "${env_in_root[@]}" sh -c \
+    'cd /root/src && SOURCE_DATE_EPOCH=$(git log -1 --format=%ct) cpack --config build/CPackConfig.cmake -G DEB -B /root/deb >/dev/null' \
+    </dev/null || die "cpack"
+  mkdir -p "$deb_out"
+  cp "$root"/root/deb/*.deb "$deb_out/"
+  say "$(cd "$deb_out" && ls ./*.deb) in $deb_out"
+fi
+say "ok: $release"
