@@ -249,11 +249,14 @@ fi
 [ "$test_status" -eq 0 ] || die "$release: scripts/test.sh failed ($test_status)"
 
 if [ -n "$deb_out" ]; then
-  [ -f "$root/root/src/build/CPackConfig.cmake" ] || die "no host build to package"
+  host=$(chroot "$root" "${env_in_root[@]}" sh -c \
+    'cd /root/src && scripts/test.sh --folder host' </dev/null) ||
+    die "no folder for the host build"
+  [ -f "$root$host/CPackConfig.cmake" ] || die "no host build to package in $host"
   # shellcheck disable=SC2016 # expanded in the root
   chroot "$root" "${env_in_root[@]}" sh -c \
-    'cd /root/src && SOURCE_DATE_EPOCH=$(git log -1 --format=%ct) cpack --config build/CPackConfig.cmake -G DEB -B /root/deb >/dev/null' \
-    </dev/null || die "cpack"
+    'cd /root/src && SOURCE_DATE_EPOCH=$(git log -1 --format=%ct) cpack --config "$1/CPackConfig.cmake" -G DEB -B /root/deb >/dev/null' \
+    sh "$host" </dev/null || die "cpack"
   mkdir -p "$deb_out"
   cp "$root"/root/deb/*.deb "$deb_out/"
   say "$(cd "$deb_out" && ls ./*.deb) in $deb_out"

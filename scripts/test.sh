@@ -8,10 +8,16 @@
 # each build's tests and time, and the exit status is non-zero if any
 # failed. Each build's whole output is in test-logs/BUILD.log.
 # Usage: scripts/test.sh [BUILD...]
+#        scripts/test.sh --folder BUILD   prints the build's binary folder
 [ -n "${BASH_VERSION:-}" ] || exec bash "$0" "$@"
 set -u
 cd "$(dirname "$0")/.." || exit 2
 root=$(pwd)
+folder_of=""
+if [ "${1:-}" = --folder ]; then
+  folder_of=${2:?"usage: scripts/test.sh --folder BUILD"}
+  set -- "$folder_of"
+fi
 # The list of builds comes from cmake, which a fresh machine may lack.
 deps_installed=false
 if ! command -v cmake >/dev/null; then
@@ -30,8 +36,6 @@ for build in "${builds[@]}"; do
   *) echo "unknown build '$build'; the builds are: $all" >&2 && exit 2 ;;
   esac
 done
-
-$deps_installed || scripts/install-deps.sh test || exit 1
 
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
@@ -105,6 +109,14 @@ prepare() {
       -DCMAKE_TOOLCHAIN_FILE="$(variable CMAKE_TOOLCHAIN_FILE)" \
       -DGETGROUPS_SYSROOT="$sysroot"
 }
+
+if [ -n "$folder_of" ]; then
+  found=$(configure_preset "$folder_of") || exit 2
+  sed -n 2p <<<"$found"
+  exit 0
+fi
+
+$deps_installed || scripts/install-deps.sh test || exit 1
 
 mkdir -p test-logs
 summary=() failures=0
