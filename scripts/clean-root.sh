@@ -227,6 +227,19 @@ if [ "$serve" -eq 1 ]; then
   cmp -s "$work/expected" "$work/body" ||
     die "the reply is $(cat "$work/body"), expected $(cat "$work/expected")"
   say "ok: $url gave the sample file's exact reply: $(cat "$work/body")"
+  # Started as root, serve.sh serves as www-data: neither lighttpd nor the
+  # endpoint it starts runs as root.
+  www_data=$(chroot "$root" id -u www-data) || die "no user www-data in the root"
+  servers=0
+  for pid in /proc/[0-9]*; do
+    [ "$(readlink "$pid/root" 2>/dev/null)" = "$root" ] || continue
+    [ "$(cat "$pid/comm" 2>/dev/null)" = lighttpd ] || continue
+    uid=$(awk '$1 == "Uid:" { print $3 }' "$pid/status")
+    [ "$uid" = "$www_data" ] || die "serve.sh's lighttpd runs as uid $uid, not www-data"
+    servers=$((servers + 1))
+  done
+  [ "$servers" -gt 0 ] || die "no lighttpd of serve.sh found"
+  say "ok: serve.sh's lighttpd runs as www-data"
   kill -- "-$serve_job"
   wait "$serve_job" 2>/dev/null || true
   jobs_in_root=${jobs_in_root/ $serve_job/}
