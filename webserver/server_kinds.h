@@ -48,6 +48,11 @@ struct server_traits {
   // body is reset by the program's exit; the setup drops bodies in Apache
   // with mod_sed, which holds a line of one in memory, up to 1 MiB).
   long body_limit;
+  // What a smaller body may get instead of the reply, now and then, or 0:
+  // civetweb fails the request with its own page when the program has
+  // exited before civetweb has written the body to it (seen about once in
+  // 200 POSTs of 30 bytes, on Debian 12's civetweb and 13's).
+  int unread_body_race_status;
   // What a larger body gets: 413 where the setup refuses it, or the status
   // of the server's own failure.
   int over_limit_status;
@@ -74,7 +79,7 @@ struct server_traits {
 inline constexpr server_traits server_table[] = {
   {/*kind=*/server_kind::lighttpd, /*name=*/"lighttpd",
    /*length=*/length_handling::kept, /*closes_unannounced=*/false,
-   /*body_limit=*/-1,
+   /*body_limit=*/-1, /*unread_body_race_status=*/0,
    /*over_limit_status=*/0, /*over_limit_continued_status=*/0,
    /*load_parallel=*/16, /*kills_cgi_runs=*/false,
    /*conf_template=*/"lighttpd.conf.in",
@@ -82,7 +87,7 @@ inline constexpr server_traits server_table[] = {
    /*helper=*/{}, /*helper_socket=*/nullptr},
   {/*kind=*/server_kind::busybox, /*name=*/"busybox_httpd",
    /*length=*/length_handling::kept, /*closes_unannounced=*/true,
-   /*body_limit=*/-1,
+   /*body_limit=*/-1, /*unread_body_race_status=*/0,
    /*over_limit_status=*/0, /*over_limit_continued_status=*/0,
    /*load_parallel=*/8, /*kills_cgi_runs=*/false,
    /*conf_template=*/nullptr,
@@ -91,7 +96,7 @@ inline constexpr server_traits server_table[] = {
    /*helper=*/{}, /*helper_socket=*/nullptr},
   {/*kind=*/server_kind::nginx_fcgiwrap, /*name=*/"nginx_fcgiwrap",
    /*length=*/length_handling::kept, /*closes_unannounced=*/false,
-   /*body_limit=*/16 * 1024,
+   /*body_limit=*/16 * 1024, /*unread_body_race_status=*/0,
    /*over_limit_status=*/413, /*over_limit_continued_status=*/413,
    /*load_parallel=*/16, /*kills_cgi_runs=*/false,
    /*conf_template=*/"nginx.conf.in",
@@ -101,7 +106,7 @@ inline constexpr server_traits server_table[] = {
    /*helper_socket=*/"@WORK@/fcgiwrap.sock"},
   {/*kind=*/server_kind::apache, /*name=*/"apache",
    /*length=*/length_handling::framed, /*closes_unannounced=*/false,
-   /*body_limit=*/1024 * 1024,
+   /*body_limit=*/1024 * 1024, /*unread_body_race_status=*/0,
    /*over_limit_status=*/413, /*over_limit_continued_status=*/413,
    /*load_parallel=*/16, /*kills_cgi_runs=*/false,
    /*conf_template=*/"apache.conf.in",
@@ -110,7 +115,7 @@ inline constexpr server_traits server_table[] = {
   {/*kind=*/server_kind::apache_trusting_length,
    /*name=*/"apache_trusting_length",
    /*length=*/length_handling::kept, /*closes_unannounced=*/false,
-   /*body_limit=*/1024 * 1024,
+   /*body_limit=*/1024 * 1024, /*unread_body_race_status=*/0,
    /*over_limit_status=*/413, /*over_limit_continued_status=*/413,
    /*load_parallel=*/16, /*kills_cgi_runs=*/false,
    /*conf_template=*/"apache.conf.in",
@@ -119,7 +124,7 @@ inline constexpr server_traits server_table[] = {
    /*helper=*/{}, /*helper_socket=*/nullptr},
   {/*kind=*/server_kind::civetweb, /*name=*/"civetweb",
    /*length=*/length_handling::kept, /*closes_unannounced=*/true,
-   /*body_limit=*/64 * 1024,
+   /*body_limit=*/64 * 1024, /*unread_body_race_status=*/500,
    /*over_limit_status=*/500, /*over_limit_continued_status=*/0,
    /*load_parallel=*/16, /*kills_cgi_runs=*/true,
    /*conf_template=*/"civetweb.conf.in",

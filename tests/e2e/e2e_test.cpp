@@ -101,11 +101,21 @@ int over_limit_status(server_kind kind, size_t body_size) {
                                  : traits(kind).over_limit_status;
 }
 
+// Whether the server failed a body the endpoint left unread, as it does now
+// and then whatever the body's size (unread_body_race_status).
+bool lost_unread_body_race(server_kind kind, size_t body_size,
+                           const http_response &response) {
+  int status = traits(kind).unread_body_race_status;
+  return body_size > 0 && status != 0 && response.status == status;
+}
+
 TEST_P(e2e, every_method_gets_the_same_exact_reply) {
   for (const request_case &request : request_cases()) {
     SCOPED_TRACE(request.name);
     std::string error;
     http_response response = fetch(url(), request.curl_args, &error);
+    if (lost_unread_body_race(GetParam(), request.body_size, response))
+      continue;
     if (over_limit(GetParam(), request.body_size)) {
       EXPECT_EQ(response.status,
                 over_limit_status(GetParam(), request.body_size))
