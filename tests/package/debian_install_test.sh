@@ -45,12 +45,16 @@ unshare --mount --pid --net --ipc --fork true 2>/dev/null ||
   skip "this machine allows no private mount, PID, network and IPC namespaces"
 
 # The installed servers' own .debs, to install them again in a root without.
+# Copied out of apt's cache: the paths' overlay of /var shows only what is on
+# /var's own file system, and the cache may be a mount of its own.
+mkdir -p "$scratch/server-debs"
 server_deb() { # PACKAGE
   version=$(dpkg-query -W -f '${Version}' "$1" | sed 's/:/%3a/')
   file=$(ls /var/cache/apt/archives/"$1_${version}"_*.deb 2>/dev/null | head -n 1)
   [ -n "$file" ] ||
     fail "no $1 $version in /var/cache/apt/archives; run: apt-get install --reinstall --download-only $1"
-  echo "$file"
+  cp "$file" "$scratch/server-debs/"
+  echo "$scratch/server-debs/$(basename "$file")"
 }
 apache2_deb=$(server_deb apache2)
 lighttpd_deb=$(server_deb lighttpd)
