@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 The getgroups authors
 // SPDX-License-Identifier: MIT
 // The cheapest CGI program with the endpoint's response shape: a constant
 // 27-byte reply behind the same header fields, linked statically. The

@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 The getgroups authors
 // SPDX-License-Identifier: MIT
 // Per-request cost of the endpoint against the floor of any CGI program, a
 // plain-script peer, and GLib's parse alone for large files. Programs under

@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 The getgroups authors
 // SPDX-License-Identifier: MIT
 // What GLib alone costs for a data file: load "data.conf" from the working
 // directory into a key file and free it. The floor for large files.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 The getgroups authors
 # SPDX-License-Identifier: MIT
 # Time and peak memory of one request for large data files: group names
 # alone ("[group number N]", about 20 bytes a group) and groups with three

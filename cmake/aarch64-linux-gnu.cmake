@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026 The getgroups authors
 # SPDX-License-Identifier: MIT
 # Cross build for 64-bit Arm Linux on Debian: the crossbuild-essential-arm64
 # compilers, libraries installed as :arm64 multiarch packages, and qemu-user

@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026 The getgroups authors
 # SPDX-License-Identifier: MIT
 # Template of a vendor SDK's toolchain file (as Yocto and Buildroot make
 # them) for 64-bit Arm Linux: compilers and libraries from one sysroot, and

@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026 The getgroups authors
 # SPDX-License-Identifier: MIT
 # Hardening as Debian builds every package (dpkg-buildflags with
 # hardening=+all), for every target of ours through getgroups_build_flags:

@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026 The getgroups authors
 # SPDX-License-Identifier: MIT
 include(GNUInstallDirs)
 # Debian's place for CGI programs is /usr/lib/cgi-bin. Firmware images whose

@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026 The getgroups authors
 # SPDX-License-Identifier: MIT
 # Every GETGROUPS_ option, the combinations that can't build (refused here,
 # with what to do instead), and the conditions the suites and the benchmark

@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 The getgroups authors
 // SPDX-License-Identifier: MIT
 // Fetches the endpoint's reply and shows the group names in file order.
 // Names are set as text, never as markup: a data file is not HTML.

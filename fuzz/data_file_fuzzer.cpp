@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 The getgroups authors
 // SPDX-License-Identifier: MIT
 // libFuzzer target: the input is the data file's bytes. It goes through the
 // endpoint's own path (GLib's file loader, then create_json_reply) and the

@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 The getgroups authors
 // SPDX-License-Identifier: MIT
 // Owning pointers for the C handles the endpoint uses. Functor deleters are
 // stateless, so each pointer is as small and cheap as the raw one.

@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 The getgroups authors
 // SPDX-License-Identifier: MIT
 #ifndef GETGROUPS_REPLY_H
 #define GETGROUPS_REPLY_H

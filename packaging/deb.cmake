@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026 The getgroups authors
 # SPDX-License-Identifier: MIT
 # Debian package: /usr/lib/cgi-bin/getgroups.cgi with its copyright,
 # changelog, deployment notes and sample data file, the Apache and lighttpd

@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026 The getgroups authors
 # SPDX-License-Identifier: MIT
 # Run by CPack once the .deb of a static build is made: a security update of
 # a library the endpoint embeds must find this package to rebuild, so the

@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026 The getgroups authors
 # SPDX-License-Identifier: MIT
 # Sourced by the scripts that assemble arm64 trees from Debian's packages.
 # Needs the arm64 architecture in apt's lists (scripts/install-deps.sh).

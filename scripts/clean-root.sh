@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-FileCopyrightText: 2026 The getgroups authors
 # SPDX-License-Identifier: MIT
 # The README's two commands as a new user on a fresh Debian meets them: makes
 # a clean root of the release named (mmdebstrap --variant=apt with only

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 The getgroups authors
 # SPDX-License-Identifier: MIT
 # Installs from the Debian release's own archive (Debian 12 or 13) what one
 # of two sets needs:
@@ -12,8 +13,9 @@
 #          to run them and qemu-system-arm to boot a whole arm64 system, the
 #          web servers the end-to-end tests start, headless Chromium for the
 #          page, the JSON Schema validator, Node.js and npm with the OpenAPI
-#          linter for the contract, and the package checkers (lintian,
-#          hardening-check from devscripts).
+#          linter for the contract, the package checkers (lintian,
+#          hardening-check from devscripts, faketime for the reproducibility
+#          check) and reuse for the licence check.
 # Every package goes by a name both releases give it. Does nothing when the
 # set is there already, so a contributor who has the packages needs no root;
 # otherwise it runs apt-get as root, or through sudo. No service is started
@@ -41,7 +43,7 @@ test="$serve
   busybox nginx-light fcgiwrap apache2 civetweb curl
   chromium fonts-dejavu-core python3-jsonschema python3-yaml
   wrk gnuplot-nox python3
-  lintian devscripts ssl-cert lighttpd-mod-openssl
+  lintian devscripts ssl-cert lighttpd-mod-openssl reuse faketime
   crossbuild-essential-arm64 qemu-user qemu-system-arm cpio xz-utils
   libc6:arm64 libstdc++6:arm64 libgcc-s1:arm64
   libglib2.0-dev:arm64 libjansson-dev:arm64 libgtest-dev:arm64

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 The getgroups authors
 # SPDX-License-Identifier: MIT
 # Builds a small 64-bit Arm Linux system from Debian's arm64 packages, for
 # qemu-system-aarch64 -M virt: Debian's arm64 kernel, an initramfs with

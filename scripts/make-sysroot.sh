@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 The getgroups authors
 # SPDX-License-Identifier: MIT
 # Assembles a 64-bit Arm sysroot of the kind a vendor SDK ships, from
 # Debian's arm64 packages (apt-get download, dpkg-deb -x): the C library,

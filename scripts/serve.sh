@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 The getgroups authors
 # SPDX-License-Identifier: MIT
 # Installs what is needed, builds the endpoint against the sample data file
 # examples/data.conf and serves it with lighttpd on 127.0.0.1 until Ctrl-C,

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-FileCopyrightText: 2026 The getgroups authors
 # SPDX-License-Identifier: MIT
 # Installs what is missing, then builds and tests the builds named, or all
 # of them, each through its CMake workflow preset. The builds are the

@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 The getgroups authors
 // SPDX-License-Identifier: MIT
 // What the test machinery asks of the system beyond processes: whole files,
 // and failed calls reported with errno's text.

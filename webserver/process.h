@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 The getgroups authors
 // SPDX-License-Identifier: MIT
 // Processes the tests start and must stop, whatever happens: servers and
 // emulated machines, each in a process group of its own.

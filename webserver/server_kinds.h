@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 The getgroups authors
 // SPDX-License-Identifier: MIT
 // What the tests know of each web server kind, in one table. Adding a kind
 // is a row here and, where the server reads one, a template in conf/.

@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 The getgroups authors
 // SPDX-License-Identifier: MIT
 // How long the tests wait on the processes they start.
 #ifndef WEBSERVER_TIMEOUTS_H

@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 The getgroups authors
 // SPDX-License-Identifier: MIT
 // Real web servers from Debian's packages, started on 127.0.0.1 with a free
 // port to serve a site folder's cgi-bin/, and stopped by their pid when the

@@ -1,3 +1,4 @@
+/* SPDX-FileCopyrightText: 2026 The getgroups authors */
 /* SPDX-License-Identifier: MIT */
 /* A C program of the platform's kind, built against the writer's header as
  * C99 with warnings as errors: the header must stay plain C. */

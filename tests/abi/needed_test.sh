@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 The getgroups authors
 # SPDX-License-Identifier: MIT
 # The endpoint must not make the loader map the C++ runtime at each request:
 # no libstdc++ or libgcc_s among the shared libraries it names.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 The getgroups authors
 # SPDX-License-Identifier: MIT
 # The writer's operations must keep their C names: a platform's libcgihelper
 # exports cgi_response_print_content_type, not a C++-mangled name. Checks the

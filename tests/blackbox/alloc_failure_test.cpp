@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 The getgroups authors
 // SPDX-License-Identifier: MIT
 // Memory running out inside jansson, at each allocation of one reply in turn.
 // Either the reply document can't be made and the assertion aborts before a

@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 The getgroups authors
 // SPDX-License-Identifier: MIT
 // The built endpoint, run as a web server runs it, byte for byte. This build
 // reads "data.conf" in its working directory, so every case gets a folder of

@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 The getgroups authors
 // SPDX-License-Identifier: MIT
 // The executable as installed, with its compiled-in data file path. The test
 // can't write to /etc, so the child gets a mount namespace of its own in which

@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026 The getgroups authors
 # SPDX-License-Identifier: MIT
 # cmake -DSOURCE=... -DBINARY=... -DOPTIONS=a,b -DMESSAGE=regex -P this:
 # configuring with OPTIONS must fail, and its message (with CMake's line

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-FileCopyrightText: 2026 The getgroups authors
 # SPDX-License-Identifier: MIT
 """Checks replies against the OpenAPI contract's reply schema (JSON Schema
 Draft 2020-12): every reply in REPLIES (one JSON document a line) must pass,

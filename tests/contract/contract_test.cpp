@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 The getgroups authors
 // SPDX-License-Identifier: MIT
 // Every reply the endpoint gives in the black-box cases, and under memory
 // failing at each allocation, meets the OpenAPI contract's schema, checked by

@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 The getgroups authors
 // SPDX-License-Identifier: MIT
 // The example page in headless Chromium, served with the endpoint by
 // lighttpd: what a person sees, read from the rendered DOM.

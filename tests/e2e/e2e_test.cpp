@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 The getgroups authors
 // SPDX-License-Identifier: MIT
 // The endpoint behind real web servers, through a real HTTP client.
 #include "curl_client.h"

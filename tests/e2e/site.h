@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 The getgroups authors
 // SPDX-License-Identifier: MIT
 // A site folder for a web server: the endpoint in cgi-bin/ with its data
 // file beside it (the servers run CGI programs in their own folder), and a

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 The getgroups authors
 # SPDX-License-Identifier: MIT
 # Staged installs, as a firmware image is put together: DESTDIR with prefix
 # /usr gives usr/lib/cgi-bin/getgroups.cgi (with the documentation, unless

@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 The getgroups authors
 // SPDX-License-Identifier: MIT
 // The endpoint under valgrind's memcheck on every path: each reply case, each
 // output fault and each allocation failure that does not abort. Any error or

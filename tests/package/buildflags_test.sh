@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 The getgroups authors
 # SPDX-License-Identifier: MIT
 # The hardening flags of every target of ours hold each one that this
 # release's dpkg-buildflags asks of a package built for ARCH with

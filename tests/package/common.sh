@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026 The getgroups authors
 # SPDX-License-Identifier: MIT
 # Sourced by the package tests after they set $source: the shared helpers,
 # copy_sources, and SOURCE_DATE_EPOCH for the package's timestamps, the last commit's time

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 The getgroups authors
 # SPDX-License-Identifier: MIT
 # Builds the .deb with CPack and checks it as a distribution would: fields,
 # file list, lintian with errors and warnings fatal, and for this machine's

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 The getgroups authors
 # SPDX-License-Identifier: MIT
 # One path of debian_install_test.sh through an admin's life with the
 # package, as PID 1 of its own namespaces (see there for the paths).

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 The getgroups authors
 # SPDX-License-Identifier: MIT
 # The .deb as Debian installs it, into throwaway roots: each path below runs
 # in private mount, PID, network and IPC namespaces of its own, whose /etc,

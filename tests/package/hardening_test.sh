@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 The getgroups authors
 # SPDX-License-Identifier: MIT
 # The shipped executable carries the distribution's hardening, as
 # dpkg-buildflags (hardening=+all) asks for it and hardening-check reports

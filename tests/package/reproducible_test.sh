@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 The getgroups authors
 # SPDX-License-Identifier: MIT
 # Two builds of the same sources from folders of different path lengths must
 # give byte-identical .debs for the same SOURCE_DATE_EPOCH: no build path and

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-FileCopyrightText: 2026 The getgroups authors
 # SPDX-License-Identifier: MIT
 """Sends a server the request mix an installed endpoint must answer exactly.
 

@@ -1,3 +1,4 @@
+/* SPDX-FileCopyrightText: 2026 The getgroups authors */
 /* SPDX-License-Identifier: MIT */
 /* An independent CGI response writer with the platform library's C ABI. */
 #define _POSIX_C_SOURCE 200809L

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 The getgroups authors
 # SPDX-License-Identifier: MIT
 # A sysroot build must take nothing from the build machine's own arm64
 # files: no multiarch folder (/usr/lib/aarch64-linux-gnu,

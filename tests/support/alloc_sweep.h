@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 The getgroups authors
 // SPDX-License-Identifier: MIT
 // Runs the fault-injecting endpoint build once per jansson allocation of a
 // small reply, making that allocation fail (alone, or with all after it), and

@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026 The getgroups authors
 # SPDX-License-Identifier: MIT
 # Sourced by the shell tests: fail(), skip() and a scratch folder ($scratch)
 # removed on exit.

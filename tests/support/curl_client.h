@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 The getgroups authors
 // SPDX-License-Identifier: MIT
 // HTTP requests through the curl command, and what came back, split into
 // the parts the tests compare.

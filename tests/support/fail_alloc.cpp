@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 The getgroups authors
 // SPDX-License-Identifier: MIT
 // Linked into a test build of the endpoint only. GETGROUPS_FAIL_ALLOC=N makes
 // jansson's Nth allocation fail, and "N+" that one and every later one (memory

@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 The getgroups authors
 // SPDX-License-Identifier: MIT
 // Scratch folders for test cases, and the file helpers the servers use.
 #ifndef TESTS_SUPPORT_FILES_H

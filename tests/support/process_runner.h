@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 The getgroups authors
 // SPDX-License-Identifier: MIT
 // Runs a program to its end and collects what it wrote: curl, scripts, the
 // endpoint itself (see run_endpoint.h for the endpoint as a server runs it).

@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 The getgroups authors
 // SPDX-License-Identifier: MIT
 // Data files and the reply body the endpoint must send for each.
 #ifndef TESTS_REPLY_CASES_H

@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 The getgroups authors
 // SPDX-License-Identifier: MIT
 // The requests every server must answer with the same reply: the endpoint
 // reads nothing of them. They are the table in requests.json, which the

@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 The getgroups authors
 // SPDX-License-Identifier: MIT
 // Runs an endpoint executable the way a web server would and collects what
 // it wrote.

@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 The getgroups authors
 // SPDX-License-Identifier: MIT
 // The whole stack on 64-bit Arm Linux: Debian's arm64 kernel under
 // qemu-system-aarch64, the endpoint installed from its arm64 .deb, and arm64

@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 The getgroups authors
 // SPDX-License-Identifier: MIT
 // create_json_reply on its own, for what a loaded data file can't show. This
 // binary links with --wrap for the GLib calls below, so a test can take the

@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 The getgroups authors
 // SPDX-License-Identifier: MIT
 // What the tests read of curl -i's output: the final response's status and
 // fields, whatever came before it and however a field is spaced.

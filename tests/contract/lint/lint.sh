@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 The getgroups authors
 # SPDX-License-Identifier: MIT
 # Lints an OpenAPI document with the pinned Redocly CLI and its settings
 # here, without telemetry or an update check (no outside connection). The
