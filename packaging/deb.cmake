@@ -3,9 +3,9 @@
 # Debian package: /usr/lib/cgi-bin/getgroups.cgi with its copyright,
 # changelog, deployment notes and sample data file, the Apache and lighttpd
 # setups as conffiles with the maintainer scripts that enable them, Depends
-# from the shared libraries it links (dpkg-shlibdeps), or Static-Built-Using
-# for a static endpoint. Timestamps come from SOURCE_DATE_EPOCH when it is
-# set.
+# from the shared libraries it links (dpkg-shlibdeps), or for a static
+# endpoint Static-Built-Using and the licences of the libraries it embeds.
+# Timestamps come from SOURCE_DATE_EPOCH when it is set.
 # The changelog's latest entry names the version being packaged.
 file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/changelog changelog_head LIMIT_COUNT 1)
 if(NOT changelog_head MATCHES "^getgroups \\(${PROJECT_VERSION}\\) ")
@@ -28,7 +28,25 @@ endforeach()
 add_custom_target(getgroups_docs_gz ALL DEPENDS ${doc_gz})
 # README.Debian names the data file this build reads.
 configure_file(${CMAKE_CURRENT_LIST_DIR}/README.Debian.in README.Debian @ONLY)
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright
+# A static endpoint embeds the libraries it links, and its copyright file
+# says so: a stanza for each, from the link map (static-copyright.cmake).
+if(GETGROUPS_STATIC)
+  set(link_map ${PROJECT_BINARY_DIR}/getgroups/getgroups.map)
+  target_link_options(getgroups PRIVATE LINKER:-Map=${link_map})
+  set(copyright ${CMAKE_CURRENT_BINARY_DIR}/copyright)
+  add_custom_command(OUTPUT ${copyright}
+    COMMAND ${CMAKE_COMMAND} -DMAP=${link_map} -DBUILD_DIR=${PROJECT_BINARY_DIR}
+      -DOWN=${CMAKE_CURRENT_LIST_DIR}/copyright -DOUT=${copyright}
+      -P ${CMAKE_CURRENT_LIST_DIR}/static-copyright.cmake
+    DEPENDS getgroups ${CMAKE_CURRENT_LIST_DIR}/copyright
+      ${CMAKE_CURRENT_LIST_DIR}/static-copyright.cmake
+      ${CMAKE_CURRENT_LIST_DIR}/link-map.cmake
+    VERBATIM)
+  add_custom_target(getgroups_copyright ALL DEPENDS ${copyright})
+else()
+  set(copyright ${CMAKE_CURRENT_LIST_DIR}/copyright)
+endif()
+install(FILES ${copyright}
   ${CMAKE_CURRENT_BINARY_DIR}/README.Debian ${doc_gz}
   DESTINATION ${doc_dir} COMPONENT doc)
 install(FILES ${PROJECT_SOURCE_DIR}/examples/data.conf
@@ -72,14 +90,13 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
   ${CMAKE_CURRENT_LIST_DIR}/debian/triggers)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
-# A static endpoint embeds the libraries it links: the package names their
-# sources, from the archives the link map shows it took members from.
+# Every .deb is finished by deb-finish.cmake: modes whatever the builder's
+# umask, and for a static endpoint the sources of the libraries it embeds,
+# from the archives the link map shows it took members from.
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/deb-finish.cmake)
 if(GETGROUPS_STATIC)
-  set(link_map ${PROJECT_BINARY_DIR}/getgroups/getgroups.map)
-  target_link_options(getgroups PRIVATE LINKER:-Map=${link_map})
   set(CPACK_GETGROUPS_LINK_MAP ${link_map})
   set(CPACK_GETGROUPS_BUILD_DIR ${PROJECT_BINARY_DIR})
-  set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/static-built-using.cmake)
 endif()
 
 # CPack asks dpkg for the architecture, which is the build machine's.

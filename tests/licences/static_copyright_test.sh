@@ -1,0 +1,52 @@
+#!/bin/sh
+# SPDX-FileCopyrightText: 2026 The getgroups authors
+# SPDX-License-Identifier: MIT
+# The static build's copyright file, read against the linker's map on its
+# own: every package whose archive the link took members from has a stanza
+# (Files: embedded/SOURCE/*) with copyright lines, a licence and its version,
+# each licence it names has its text in the file, and no stanza names a
+# package the link did not take.
+# Usage: static_copyright_test.sh LINK_MAP BUILD_DIR COPYRIGHT
+set -eu
+map=$1
+build=$(realpath "$2")
+copyright=$3
+. "$(dirname "$0")/../support/common.sh"
+
+[ -f "$copyright" ] || fail "no $copyright"
+# The archives ld lists under "Archive member included", then their owners.
+(cd "$build" && awk '/^Archive member included/ { m = 1; next }
+  /^(Discarded input sections|Memory Configuration)/ { exit }
+  m && /^[^ (]+\.a\(/ { sub(/\(.*/, ""); print }' "$map" |
+  sort -u | xargs -r realpath) >"$scratch/archives"
+[ -s "$scratch/archives" ] || fail "$map names no archive"
+: >"$scratch/expected"
+while read -r archive; do
+  case $archive in "$build"/*) continue ;; esac
+  package=$(dpkg -S "$archive" | sed 's/: .*//')
+  dpkg-query -W -f='${source:Package} ${Version}\n' "$package" \
+    >>"$scratch/expected"
+done <"$scratch/archives"
+sort -u -o "$scratch/expected" "$scratch/expected"
+[ -s "$scratch/expected" ] || fail "the link embedded no package"
+
+sed -n 's|^Files: embedded/\([^/]*\)/\*$|\1|p' "$copyright" | sort >"$scratch/stanzas"
+cut -d' ' -f1 "$scratch/expected" | sort -u | diff - "$scratch/stanzas" >"$scratch/diff" ||
+  fail "stanzas against the link map (< only in the map, > only in the file):
+$(cat "$scratch/diff")"
+
+# Each stanza: Copyright lines, a licence whose text is in the file, and the
+# version the link took.
+while read -r source version; do
+  awk -v f="Files: embedded/$source/*" '$0 == f { p = 1 } p && /^$/ { exit }
+    p' "$copyright" >"$scratch/stanza"
+  grep -q '^Copyright:' "$scratch/stanza" && [ "$(sed -n '/^Copyright:/,/^[^ ]/p' "$scratch/stanza" | grep -c '^ ')" -gt 0 ] ||
+    fail "$source: no copyright lines"
+  licence=$(sed -n 's/^License: //p' "$scratch/stanza")
+  [ -n "$licence" ] || fail "$source: no licence"
+  grep -q " $version[ ;)]" "$scratch/stanza" || fail "$source: not version $version"
+  awk -v l="License: $licence" '$0 == l { t = 1; next } t && /^ / { n++ }
+    t && !/^ / { t = 0 } END { exit n < 10 }' "$copyright" ||
+    fail "$source: no text of $licence"
+done <"$scratch/expected"
+echo "ok: a stanza for each of $(tr '\n' ' ' <"$scratch/stanzas")"
