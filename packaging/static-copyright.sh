@@ -8,6 +8,8 @@
 # full texts of those licences, which travel with the executable.
 # Usage: static-copyright.sh OWN OUT ENTRY...
 set -eu
+# The lines are sorted the same whatever the builder's locale.
+export LC_ALL=C
 own=$1
 out=$2
 shift 2

@@ -1,40 +1,70 @@
 #!/bin/sh
 # SPDX-FileCopyrightText: 2026 The getgroups authors
 # SPDX-License-Identifier: MIT
-# Two builds of the same sources from folders of different path lengths must
-# give byte-identical .debs for the same SOURCE_DATE_EPOCH: no build path and
-# no build time in any artefact.
+# Two builds of the same sources must give byte-identical .debs for the same
+# SOURCE_DATE_EPOCH, however the builders differ in what Debian's reprotest
+# varies: the build path (another name and depth), the sources' mtimes (two
+# years older), the clock (faketime, three years ahead), the time zone, the
+# locale and the umask (022 against 077). Only cpack sees SOURCE_DATE_EPOCH,
+# as a user who builds with the README's commands doesn't set it: the
+# executable must not depend on it. The 077 build's .deb must also have the
+# modes Debian asks for (directories 0755, ar members 0644) and pass lintian.
 # Usage: reproducible_test.sh SOURCE_DIR [CMAKE_ARGS...]
 set -eu
 source=$1
 shift
 . "$(dirname "$0")/common.sh"
 
-# build_deb TREE: a copy of the sources as they stand (committed or not),
-# built in TREE/build; prints the path of its .deb.
+# build_deb TREE UMASK [ENV...]: the sources in TREE built in TREE/build by
+# a builder with that umask and environment; prints the path of its .deb.
 build_deb() {
   tree=$1
-  copy_sources "$tree"
-  cmake -S "$tree" -B "$tree/build" -G Ninja -DGETGROUPS_BUILD_TESTS=OFF \
-    -DGETGROUPS_BUILD_BENCH=OFF "$@" >/dev/null
-  cmake --build "$tree/build" >/dev/null
-  cpack --config "$tree/build/CPackConfig.cmake" -G DEB -B "$tree/out" \
-    >/dev/null
+  mask=$2
+  shift 2
+  (
+    umask "$mask"
+    env -u SOURCE_DATE_EPOCH "$@" cmake -S "$tree" -B "$tree/build" -G Ninja \
+      -DGETGROUPS_BUILD_TESTS=OFF -DGETGROUPS_BUILD_BENCH=OFF \
+      $configuration >/dev/null
+    env -u SOURCE_DATE_EPOCH "$@" cmake --build "$tree/build" >/dev/null
+    env "$@" cpack --config "$tree/build/CPackConfig.cmake" -G DEB \
+      -B "$tree/out" >/dev/null
+  )
   ls "$tree"/out/*.deb
 }
+configuration="$*"
 
-a=$(build_deb "$scratch/a" "$@")
-b=$(build_deb "$scratch/a-folder-with-a-much-longer-name/b" "$@")
+copy_sources "$scratch/a"
+a=$(build_deb "$scratch/a" 022 TZ=UTC LC_ALL=C)
+b_tree="$scratch/a-folder-with-a-much-longer-name/and/deeper/b"
+copy_sources "$b_tree"
+find "$b_tree" -exec touch -h -d '2 years ago' {} +
+b=$(build_deb "$b_tree" 077 TZ=KIRI-14 LC_ALL=C.UTF-8 \
+  faketime -f '+3y')
 if ! cmp "$a" "$b"; then
   for deb in "$a" "$b"; do
-    dpkg-deb -c "$deb"
-    mkdir -p "$deb.x" && dpkg-deb -x "$deb" "$deb.x"
+    dpkg-deb -I "$deb" >"$deb.info"
+    dpkg-deb -c "$deb" >"$deb.list"
+    ar tv "$deb" >"$deb.ar"
+    mkdir -p "$deb.x" && dpkg-deb -R "$deb" "$deb.x"
   done
+  for part in info list ar; do diff "$a.$part" "$b.$part" || true; done
   diff -r "$a.x" "$b.x" || true
   fail "the two builds differ"
 fi
+
+# Modes of the build under umask 077.
+ar tv "$b" | awk '$1 != "rw-r--r--" { bad = 1; print } END { exit bad }' ||
+  fail "ar members that are not 0644"
+dpkg-deb -c "$b" | awk '/^d/ && $1 != "drwxr-xr-x" { bad = 1; print }
+  END { exit bad }' || fail "directories that are not 0755"
+lintian --fail-on error,warning "$b" >"$scratch/lintian" 2>&1 || {
+  cat "$scratch/lintian"
+  fail "lintian on the build under umask 077"
+}
+
 # The assertion names the source file by its path in the tree.
 exe="$scratch/a/build/getgroups/getgroups.cgi"
 if grep -q "$scratch" "$exe"; then fail "a build path in $exe"; fi
-echo "ok: $(basename "$a") identical from both folders" \
+echo "ok: $(basename "$a") identical from both builders" \
   "(SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH, $(sha256sum <"$a" | cut -c1-16))"
