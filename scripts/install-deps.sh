@@ -15,7 +15,7 @@
 #          page, the JSON Schema validator, Node.js and npm with the OpenAPI
 #          linter for the contract, the package checkers (lintian,
 #          hardening-check from devscripts, faketime for the reproducibility
-#          check) and reuse for the licence check.
+#          check), reuse for the licence check and the SBOM validator.
 # Every package goes by a name both releases give it. Does nothing when the
 # set is there already, so a contributor who has the packages needs no root;
 # otherwise it runs apt-get as root, or through sudo. No service is started
@@ -184,6 +184,18 @@ if ! [ -f "$lint/node_modules/@redocly/cli/bin/cli.js" ]; then
   (cd "$lint" && npm ci --engine-strict --ignore-scripts --no-audit \
     --no-fund --loglevel=error >/dev/null) || {
     echo "install-deps: npm ci failed for the OpenAPI linter; its" \
+      "package-lock.json gives the Node.js and npm versions each package takes" >&2
+    exit 1
+  }
+fi
+
+# The SBOM validator (the CycloneDX project's library), the same way.
+sbom="$(cd "$(dirname "$0")/.." && pwd)/tests/licences/sbom"
+if ! [ -d "$sbom/node_modules/@cyclonedx/cyclonedx-library" ]; then
+  echo "install-deps: the SBOM validator (npm ci in $sbom)"
+  (cd "$sbom" && npm ci --engine-strict --ignore-scripts --no-audit \
+    --no-fund --loglevel=error >/dev/null) || {
+    echo "install-deps: npm ci failed for the SBOM validator; its" \
       "package-lock.json gives the Node.js and npm versions each package takes" >&2
     exit 1
   }

@@ -1,0 +1,99 @@
+#!/bin/sh
+# SPDX-FileCopyrightText: 2026 The getgroups authors
+# SPDX-License-Identifier: MIT
+# scripts/sbom.sh on a release folder made here: this build's .deb and the
+# source tarball of the checkout's HEAD (git archive, as a release makes
+# it). Each SBOM must pass the CycloneDX project's own validator (pinned in
+# sbom/, installed by scripts/install-deps.sh) and list exactly its
+# artefact's files, each with a licence; for a static build (LINK_MAP
+# given) its libraries must be exactly the packages the linker's map shows
+# the link took, at their versions, each with a licence.
+# Usage: sbom_test.sh BUILD_DIR SOURCE_DIR VERSION [LINK_MAP]
+set -eu
+build=$(realpath "$1")
+source=$2
+version=$3
+map=${4:-}
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../support/common.sh"
+
+command -v node >/dev/null ||
+  fail "no Node.js for the SBOM validator: run scripts/install-deps.sh"
+[ -d "$here/sbom/node_modules/@cyclonedx/cyclonedx-library" ] ||
+  fail "the SBOM validator is not installed: run scripts/install-deps.sh"
+
+out="$scratch/release"
+mkdir -p "$out"
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/pack" >/dev/null
+cp "$scratch"/pack/*.deb "$out/"
+git -C "$source" archive --format=tar --prefix="getgroups-$version/" HEAD |
+  gzip -9n >"$out/getgroups-$version.tar.gz"
+
+sh "$source/scripts/sbom.sh" "$out" >/dev/null 2>"$scratch/sbom.log" || {
+  cat "$scratch/sbom.log"
+  fail "scripts/sbom.sh"
+}
+for artefact in "$out"/*.deb "$out"/*.tar.gz; do
+  [ -f "$artefact.cdx.json" ] || fail "no SBOM beside $(basename "$artefact")"
+done
+node "$here/sbom/validate.js" "$out"/*.cdx.json >"$scratch/valid" || {
+  cat "$scratch/valid"
+  fail "an SBOM the CycloneDX validator refuses"
+}
+
+# The components each SBOM must have: the artefact's files, and for the
+# static build the packages of the link map ("SOURCE VERSION").
+for deb in "$out"/*.deb; do
+  dpkg-deb -c "$deb" | awk '$1 ~ /^-/ { sub(/^\./, "", $6); print $6 }' |
+    sort >"$deb.files"
+done
+tar -tzf "$out/getgroups-$version.tar.gz" | grep -v '/$' |
+  sed "s|^getgroups-$version/||" | sort >"$out/getgroups-$version.tar.gz.files"
+: >"$scratch/embedded"
+if [ -n "$map" ]; then
+  (cd "$build" && awk '/^Archive member included/ { m = 1; next }
+    /^(Discarded input sections|Memory Configuration)/ { exit }
+    m && /^[^ (]+\.a\(/ { sub(/\(.*/, ""); print }' "$map" |
+    sort -u | xargs -r realpath) | while read -r archive; do
+    case $archive in "$build"/*) continue ;; esac
+    dpkg-query -W -f='${source:Package} ${source:Version}\n' \
+      "$(dpkg -S "$archive" | sed 's/: .*//')"
+  done | sort -u >"$scratch/embedded"
+  [ -s "$scratch/embedded" ] || fail "$map shows no package embedded"
+fi
+
+python3 - "$out" "$scratch/embedded" <<'PY'
+import glob, json, sys
+out, embedded_file = sys.argv[1:3]
+failed = False
+def fail(message):
+    global failed
+    failed = True
+    print("FAIL:", message)
+embedded = {tuple(line.split(" ", 1))
+            for line in open(embedded_file).read().splitlines()}
+for sbom_file in sorted(glob.glob(out + "/*.cdx.json")):
+    artefact = sbom_file[:-len(".cdx.json")]
+    name = artefact.rsplit("/", 1)[1]
+    bom = json.load(open(sbom_file))
+    components = bom.get("components", [])
+    want = set(open(artefact + ".files").read().splitlines())
+    have = {c["name"] for c in components if c["type"] == "file"}
+    for f in sorted(want - have):
+        fail(f"{name}: its SBOM misses the file {f}")
+    for f in sorted(have - want):
+        fail(f"{name}: its SBOM lists {f}, which it does not hold")
+    for c in components:
+        if not c.get("licenses"):
+            fail(f"{name}: no licence for {c['name']}")
+    libraries = {(c["name"], c.get("version")) for c in components
+                 if c["type"] == "library"}
+    expected = embedded if name.endswith(".deb") else set()
+    for n, v in sorted(expected - libraries):
+        fail(f"{name}: its SBOM misses the embedded {n} {v}")
+    for n, v in sorted(libraries - expected):
+        fail(f"{name}: its SBOM lists {n} {v}, which the link map does not")
+    if not failed:
+        print(f"ok: {name}: {len(have)} files, {len(libraries)} libraries")
+sys.exit(1 if failed else 0)
+PY
