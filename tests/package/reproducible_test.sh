@@ -5,9 +5,9 @@
 # SOURCE_DATE_EPOCH, however the builders differ in what Debian's reprotest
 # varies: the build path (another name and depth), the sources' mtimes (two
 # years older), the clock (faketime, three years ahead), the time zone, the
-# locale and the umask (022 against 077). Only cpack sees SOURCE_DATE_EPOCH,
-# as a user who builds with the README's commands doesn't set it: the
-# executable must not depend on it. The 077 build's .deb must also have the
+# locale, the kernel release uname gives (2.6.x) and the umask (022 against
+# 077). Only cpack sees SOURCE_DATE_EPOCH, as a user who builds with the
+# README's commands doesn't set it: the executable must not depend on it. The 077 build's .deb must also have the
 # modes Debian asks for (directories 0755, ar members 0644) and pass lintian.
 # Usage: reproducible_test.sh SOURCE_DIR [CMAKE_ARGS...]
 set -eu
@@ -40,7 +40,7 @@ b_tree="$scratch/a-folder-with-a-much-longer-name/and/deeper/b"
 copy_sources "$b_tree"
 find "$b_tree" -exec touch -h -d '2 years ago' {} +
 b=$(build_deb "$b_tree" 077 TZ=KIRI-14 LC_ALL=C.UTF-8 \
-  faketime -f '+3y')
+  setarch "$(uname -m)" --uname-2.6 faketime -f '+3y')
 if ! cmp "$a" "$b"; then
   for deb in "$a" "$b"; do
     dpkg-deb -I "$deb" >"$deb.info"
