@@ -29,10 +29,14 @@ add_custom_target(getgroups_docs_gz ALL DEPENDS ${doc_gz})
 # README.Debian names the data file this build reads.
 configure_file(${CMAKE_CURRENT_LIST_DIR}/README.Debian.in README.Debian @ONLY)
 # A static endpoint embeds the libraries it links, and its copyright file
-# says so: a stanza for each, from the link map (static-copyright.cmake).
+# says so: a stanza for each, from the link map (static-copyright.cmake) and
+# what dpkg knows of the archives. An SDK's libraries are not dpkg's: its
+# image states their licences.
 if(GETGROUPS_STATIC)
   set(link_map ${PROJECT_BINARY_DIR}/getgroups/getgroups.map)
   target_link_options(getgroups PRIVATE LINKER:-Map=${link_map})
+endif()
+if(GETGROUPS_STATIC AND getgroups_own_package)
   set(copyright ${CMAKE_CURRENT_BINARY_DIR}/copyright)
   add_custom_command(OUTPUT ${copyright}
     COMMAND ${CMAKE_COMMAND} -DMAP=${link_map} -DBUILD_DIR=${PROJECT_BINARY_DIR}
