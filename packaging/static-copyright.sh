@@ -57,6 +57,9 @@ ENTRY
     licence="BSD-3-clause-Cambridge with BINARY LIBRARY-LIKE PACKAGES exception"
     text=dep5
     ;;
+  # GLib's profiler hooks, libsysprof-capture: under its own licence, for
+  # static linking, whatever the rest of sysprof's is.
+  sysprof) licence=BSD-2-Clause-Patent text=dep5 ;;
   *)
     echo "$0: the endpoint embeds $package (source $source), whose licence" \
       "this script doesn't know: add it" >&2

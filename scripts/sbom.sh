@@ -79,6 +79,7 @@ DEBIAN_TO_SPDX = {
     "GPL-3+ with GCC-exception-3.1": "GPL-3.0-or-later WITH GCC-exception-3.1",
     "BSD-3-clause-Cambridge with BINARY LIBRARY-LIKE PACKAGES exception":
         "BSD-3-Clause",
+    "BSD-2-Clause-Patent": "BSD-2-Clause-Patent",
 }
 
 
