@@ -44,6 +44,7 @@ if(GETGROUPS_STATIC AND getgroups_own_package)
       -P ${CMAKE_CURRENT_LIST_DIR}/static-copyright.cmake
     DEPENDS getgroups ${CMAKE_CURRENT_LIST_DIR}/copyright
       ${CMAKE_CURRENT_LIST_DIR}/static-copyright.cmake
+      ${CMAKE_CURRENT_LIST_DIR}/static-copyright.sh
       ${CMAKE_CURRENT_LIST_DIR}/link-map.cmake
     VERBATIM)
   add_custom_target(getgroups_copyright ALL DEPENDS ${copyright})
