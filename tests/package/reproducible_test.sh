@@ -23,6 +23,7 @@ build_deb() {
   shift 2
   (
     umask "$mask"
+    # shellcheck disable=SC2086 # one word per argument
     env -u SOURCE_DATE_EPOCH "$@" cmake -S "$tree" -B "$tree/build" -G Ninja \
       -DGETGROUPS_BUILD_TESTS=OFF -DGETGROUPS_BUILD_BENCH=OFF \
       $configuration >/dev/null
