@@ -58,7 +58,7 @@ for artefact in "$out"/*.deb "$out"/getgroups-*.tar.gz; do
   esac
   python3 - "$kind" "$artefact" "$work/tree" "$work/info" \
     >"$artefact.cdx.json.new" <<'PY'
-import hashlib, json, os, re, sys, uuid
+import glob, hashlib, json, os, re, sys, uuid
 
 kind, artefact, tree, info = sys.argv[1:5]
 
@@ -181,8 +181,12 @@ else:
             fields[key] = value.strip()
     version = fields["Version"]
     arch = fields["Architecture"]
-    copyright_file = os.path.join(tree, "usr/share/doc", fields["Package"],
-                                  "copyright")
+    # The package's own copyright file, whatever folder of usr/share/doc
+    # the package's name gives it.
+    copyright_files = glob.glob(os.path.join(tree, "usr/share/doc/*/copyright"))
+    if len(copyright_files) != 1:
+        sys.exit(f"sbom: {name} has {len(copyright_files)} copyright files")
+    copyright_file = copyright_files[0]
     stanza_licence = {}
     source = None
     for line in open(copyright_file, encoding="utf-8").read().splitlines():
