@@ -3,6 +3,7 @@
 # have set getgroups_sysconfdir (CMAKE_INSTALL_SYSCONFDIR as configured) and
 # getgroups_server_setups (pairs: file, server). The prefix is the one given
 # at install time; file(INSTALL) puts DESTDIR in front.
+cmake_policy(VERSION 3.20) # install scripts start with none set
 if(IS_ABSOLUTE "${getgroups_sysconfdir}")
   set(sysconfdir "${getgroups_sysconfdir}")
 elseif(CMAKE_INSTALL_PREFIX MATCHES "^/(usr/?)?$")
