@@ -12,6 +12,27 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 # server looks elsewhere give an absolute folder, e.g. /www/cgi-bin.
 install(TARGETS getgroups RUNTIME DESTINATION ${GETGROUPS_CGI_DIR}
   COMPONENT endpoint)
+# cmake --install --strip (and the package) runs the toolchain's strip and
+# ignores its exit status: llvm-strip 14 refuses a static executable
+# ("Link field value ... in section .rela.plt is not a symbol table") and
+# the install went on with the file unstripped. Strip again, where a
+# failure stops the install; stripping a stripped file changes nothing.
+install(CODE "
+if(CMAKE_INSTALL_DO_STRIP)
+  set(getgroups_cgi_dir [[${GETGROUPS_CGI_DIR}]])
+  if(NOT IS_ABSOLUTE \"\${getgroups_cgi_dir}\")
+    set(getgroups_cgi_dir \"\${CMAKE_INSTALL_PREFIX}/\${getgroups_cgi_dir}\")
+  endif()
+  set(getgroups_cgi \"\$ENV{DESTDIR}\${getgroups_cgi_dir}/$<TARGET_FILE_NAME:getgroups>\")
+  execute_process(COMMAND [[${CMAKE_STRIP}]] \"\${getgroups_cgi}\"
+    RESULT_VARIABLE failed ERROR_VARIABLE said)
+  if(failed)
+    message(FATAL_ERROR \"${CMAKE_STRIP} could not strip \${getgroups_cgi}: \${said}\"
+      \"Configure with -DCMAKE_STRIP= naming the target's GNU strip \"
+      \"(strip, or aarch64-linux-gnu-strip for 64-bit Arm), or install \"
+      \"without --strip.\")
+  endif()
+endif()" COMPONENT endpoint)
 
 # The setups for Debian's Apache and lighttpd trees go to the configuration
 # folder of the prefix given at install time (cmake --install --prefix, or

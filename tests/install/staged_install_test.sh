@@ -69,3 +69,18 @@ cmake -S "$source" -B "$scratch/build" -G Ninja -DGETGROUPS_BUILD_TESTS=OFF \
 cmake --build "$scratch/build" >/dev/null
 DESTDIR="$scratch/www" cmake --install "$scratch/build" --prefix /usr >/dev/null
 check_staged "$scratch/www" www/cgi-bin/getgroups.cgi
+
+# --strip strips, or stops the install when the toolchain's strip fails
+# (false stands in for a strip that refuses the file).
+DESTDIR="$scratch/stripped" cmake --install "$build" --prefix /usr \
+  --component endpoint --strip >/dev/null
+! readelf -S "$scratch/stripped/usr/lib/cgi-bin/getgroups.cgi" | grep -q '\.symtab' ||
+  fail "--strip left the symbol table"
+cmake -DCMAKE_STRIP=false "$scratch/build" >/dev/null
+if DESTDIR="$scratch/nostrip" cmake --install "$scratch/build" --prefix /usr \
+  --strip >"$scratch/strip.log" 2>&1; then
+  fail "--strip with a failing strip installed: $(cat "$scratch/strip.log")"
+fi
+grep -q "could not strip" "$scratch/strip.log" ||
+  fail "--strip failed, not saying why: $(cat "$scratch/strip.log")"
+echo "ok: --strip strips, and a strip that fails stops the install"
