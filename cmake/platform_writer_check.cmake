@@ -48,6 +48,16 @@ int main(void) { return 0; }"
       endif()
     endif()
   endforeach()
+  # cgi_response_vprint, which the endpoint doesn't call: the C client of
+  # the abi tests uses it where the library has it.
+  set(CMAKE_REQUIRED_LIBRARIES "${library}")
+  unset(CMAKE_REQUIRED_INCLUDES)
+  check_c_source_compiles("
+char cgi_response_vprint(void);
+int main(void) { return (int)cgi_response_vprint(); }"
+    GETGROUPS_WRITER_${key}_EXPORTS_cgi_response_vprint)
+  set(getgroups_writer_has_vprint
+    ${GETGROUPS_WRITER_${key}_EXPORTS_cgi_response_vprint} PARENT_SCOPE)
   if(missing)
     list(JOIN missing ", " missing)
     message(FATAL_ERROR

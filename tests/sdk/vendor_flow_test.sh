@@ -74,6 +74,24 @@ $actual"
 echo "ok: the template flow builds against the vendor sysroot, stages the" \
   "endpoint alone, which gives the exact reply"
 
+# The tests that apply without GoogleTest, as docs/firmware.md runs them:
+# the executable's checks, the writer's C ABI against the four-function
+# library, the hardening, the sysroot's paths, the same bytes from two
+# folders.
+# shellcheck disable=SC2086
+configure "$scratch/fw-tests" \
+  -DCMAKE_TOOLCHAIN_FILE="$source/cmake/aarch64-sysroot.cmake" \
+  -DGETGROUPS_SYSROOT="$sysroot" -DGETGROUPS_CGIHELPER=system ||
+  { cat "$scratch/fw-tests.log" >&2 && fail "the test build's configure failed"; }
+grep -q "GoogleTest (for aarch64) was not found" "$scratch/fw-tests.log" ||
+  fail "no word of the GoogleTest suites left out: $(cat "$scratch/fw-tests.log")"
+cmake --build "$scratch/fw-tests" >"$scratch/build.log" 2>&1 ||
+  { cat "$scratch/build.log" >&2 && fail "the test build failed"; }
+ctest --test-dir "$scratch/fw-tests" -L 'blackbox|abi|hardening|reproducible' \
+  --output-on-failure >"$scratch/ctest.log" 2>&1 ||
+  { cat "$scratch/ctest.log" >&2 && fail "the tests failed against the vendor sysroot"; }
+echo "ok: against the vendor sysroot:" "$(grep 'tests passed' "$scratch/ctest.log")"
+
 # An SDK's toolchain file, without and with the SDK's environment.
 vendor="-DCMAKE_TOOLCHAIN_FILE=$here/vendor/toolchain.cmake
   -DGETGROUPS_CGIHELPER=system -DGETGROUPS_BUILD_TESTS=OFF"
