@@ -14,12 +14,17 @@
 #          page, the JSON Schema validator, Node.js and npm with the OpenAPI
 #          linter for the contract, and the package checkers (lintian,
 #          hardening-check from devscripts).
+#   sdk    what docs/firmware.md's commands need on the build machine:
+#          CMake, Ninja, pkg-config, clang with the arm64 binutils, qemu-user
+#          to run arm64 programs, dpkg-dev for the hardening check, and the
+#          arm64 architecture in apt's lists, from which
+#          scripts/make-sysroot.sh downloads the sysroot's packages.
 # Every package goes by a name both releases give it. Does nothing when the
 # set is there already, so a contributor who has the packages needs no root;
 # otherwise it runs apt-get as root, or through sudo. No service is started
 # or stopped by the installation.
-# Usage: scripts/install-deps.sh [serve|test]
-#        scripts/install-deps.sh --list [serve|test]   the set's packages
+# Usage: scripts/install-deps.sh [serve|test|sdk]
+#        scripts/install-deps.sh --list [serve|test|sdk]   the set's packages
 set -eu
 
 list=
@@ -47,8 +52,16 @@ test="$serve
   libglib2.0-dev:arm64 libjansson-dev:arm64 libgtest-dev:arm64
 "
 
+# The firmware integrator's build machine: no compiler for itself, no
+# GLib of its own (a leak of the build machine's headers can't happen).
+sdk="
+  cmake ninja-build pkg-config clang binutils-aarch64-linux-gnu qemu-user
+  dpkg-dev
+"
+
 case $set_name in
 serve) packages=$serve ;;
+sdk) packages=$sdk ;;
 test)
   packages=$test
   # Node.js and npm from the archive where the machine has none; one it has
@@ -57,7 +70,7 @@ test)
   command -v npm >/dev/null || packages="$packages npm"
   ;;
 *)
-  echo "usage: $0 [--list] [serve|test]" >&2
+  echo "usage: $0 [--list] [serve|test|sdk]" >&2
   exit 2
   ;;
 esac
@@ -79,6 +92,7 @@ needs_arm64=
 case $packages in
 *:arm64*) needs_arm64=yes ;;
 esac
+[ "$set_name" != sdk ] || needs_arm64=yes
 
 # installed NAME[:ARCH]: a name without an architecture is the machine's
 # own package (or an Architecture: all one), which an installed arm64
