@@ -16,7 +16,9 @@ int cgi_response_print_content_length(size_t length) {
 }
 
 #ifndef WITHOUT_CRLF
-int cgi_response_print_crlf(void) { return printf("\r\n"); }
+int cgi_response_print_crlf(void) {
+  return printf("\r\n");
+}
 #endif
 
 int cgi_response_print(const char *format, ...) {
