@@ -2,7 +2,7 @@
 # SPDX-FileCopyrightText: 2026 The getgroups authors
 # SPDX-License-Identifier: MIT
 # Installs from the Debian release's own archive (Debian 12 or 13) what one
-# of two sets needs:
+# of three sets needs:
 #   serve  building the endpoint and serving it with lighttpd: the compiler,
 #          CMake, Ninja, pkg-config, GLib and jansson, lighttpd
 #          (scripts/serve.sh)
@@ -16,12 +16,17 @@
 #          linter for the contract, the package checkers (lintian,
 #          hardening-check from devscripts, faketime for the reproducibility
 #          check), reuse for the licence check and the SBOM validator.
+#   sdk    what docs/firmware.md's commands need on the build machine:
+#          CMake, Ninja, pkg-config, clang with the arm64 binutils, qemu-user
+#          to run arm64 programs, dpkg-dev for the hardening check, and the
+#          arm64 architecture in apt's lists, from which
+#          scripts/make-sysroot.sh downloads the sysroot's packages.
 # Every package goes by a name both releases give it. Does nothing when the
 # set is there already, so a contributor who has the packages needs no root;
 # otherwise it runs apt-get as root, or through sudo. No service is started
 # or stopped by the installation.
-# Usage: scripts/install-deps.sh [serve|test]
-#        scripts/install-deps.sh --list [serve|test]   the set's packages
+# Usage: scripts/install-deps.sh [serve|test|sdk]
+#        scripts/install-deps.sh --list [serve|test|sdk]   the set's packages
 set -eu
 
 list=
@@ -49,8 +54,16 @@ test="$serve
   libglib2.0-dev:arm64 libjansson-dev:arm64 libgtest-dev:arm64
 "
 
+# The firmware integrator's build machine: no compiler for itself, no
+# GLib of its own (a leak of the build machine's headers can't happen).
+sdk="
+  cmake ninja-build pkg-config clang binutils-aarch64-linux-gnu qemu-user
+  dpkg-dev
+"
+
 case $set_name in
 serve) packages=$serve ;;
+sdk) packages=$sdk ;;
 test)
   packages=$test
   # Node.js and npm from the archive where the machine has none; one it has
@@ -59,7 +72,7 @@ test)
   command -v npm >/dev/null || packages="$packages npm"
   ;;
 *)
-  echo "usage: $0 [--list] [serve|test]" >&2
+  echo "usage: $0 [--list] [serve|test|sdk]" >&2
   exit 2
   ;;
 esac
@@ -81,6 +94,7 @@ needs_arm64=
 case $packages in
 *:arm64*) needs_arm64=yes ;;
 esac
+[ "$set_name" != sdk ] || needs_arm64=yes
 
 # installed NAME[:ARCH]: a name without an architecture is the machine's
 # own package (or an Architecture: all one), which an installed arm64

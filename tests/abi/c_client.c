@@ -7,6 +7,9 @@
 #include <stdarg.h>
 #include <string.h>
 
+/* A platform's writer needs only the four functions the endpoint calls;
+ * where the library has cgi_response_vprint, it is used too. */
+#ifdef WRITER_HAS_VPRINT
 static int print_body(const char *format, ...) {
   va_list args;
   va_start(args, format);
@@ -14,6 +17,9 @@ static int print_body(const char *format, ...) {
   va_end(args);
   return written;
 }
+#else
+#define print_body cgi_response_print
+#endif
 
 int main(void) {
   const char *body = "{\"from\": \"C\", \"percent\": \"100%\"}";

@@ -4,10 +4,12 @@
 # The writer's operations must keep their C names: a platform's libcgihelper
 # exports cgi_response_print_content_type, not a C++-mangled name. Checks the
 # executable's symbols and the library's; with the platform's library, that
-# the executable needs its SONAME.
-# Usage: symbols_test.sh NM READELF EXECUTABLE LIBRARY bundled|system
+# the executable needs its SONAME. The library has the four functions the
+# endpoint calls, and cgi_response_vprint where it is said to have five
+# (this project's writer always does).
+# Usage: symbols_test.sh NM READELF EXECUTABLE LIBRARY bundled|system 4|5
 set -eu
-nm=$1 readelf=$2 exe=$3 lib=$4 mode=$5
+nm=$1 readelf=$2 exe=$3 lib=$4 mode=$5 count=$6
 . "$(dirname "$0")/../support/common.sh"
 
 names="cgi_response_print_content_type cgi_response_print_content_length
@@ -23,7 +25,9 @@ for symbols in "$exe_symbols" "$lib_symbols"; do
     fail "C++-mangled writer symbols"
   fi
 done
-for name in $names cgi_response_vprint; do
+library_names=$names
+[ "$count" = 4 ] || library_names="$names cgi_response_vprint"
+for name in $library_names; do
   echo "$lib_symbols" | grep -qE " T $name\$" || fail "library lacks $name"
 done
 for name in $names; do

@@ -3,12 +3,17 @@
 # SPDX-License-Identifier: MIT
 # Staged installs, as a firmware image is put together: DESTDIR with prefix
 # /usr gives usr/lib/cgi-bin/getgroups.cgi (with the documentation, unless
-# only the endpoint component is installed); a build configured with an
-# absolute GETGROUPS_CGI_DIR puts it there under DESTDIR instead.
-# Usage: staged_install_test.sh SOURCE_DIR BUILD_DIR [CMAKE_ARGS...]
+# only the endpoint component is installed) and the server setups in
+# etc/; another prefix keeps everything below it, the setups in its etc/;
+# the folders are 0755 and the files 0755 or 0644 under any umask; the data
+# component alone stages the data file where the endpoint reads it; a
+# build configured with an absolute GETGROUPS_CGI_DIR puts the endpoint
+# there under DESTDIR instead.
+# Usage: staged_install_test.sh SOURCE_DIR BUILD_DIR DATA_FILE DATA_SOURCE
+#        [CMAKE_ARGS...]
 set -eu
-source=$1 build=$2
-shift 2
+source=$1 build=$2 data_file=$3 data_source=$4
+shift 4
 . "$(dirname "$0")/../support/common.sh"
 
 check_staged() { # STAGE_DIR RELATIVE_PATH: the endpoint there and only there
@@ -20,6 +25,38 @@ check_staged() { # STAGE_DIR RELATIVE_PATH: the endpoint there and only there
 
 DESTDIR="$scratch/default" cmake --install "$build" --prefix /usr >/dev/null
 check_staged "$scratch/default" usr/lib/cgi-bin/getgroups.cgi
+
+# Under a prefix of the image's own, nothing lands outside it: not in the
+# manifest of every path cmake wrote (DESTDIR left out), not in DESTDIR.
+DESTDIR="$scratch/fw" cmake --install "$build" --prefix /opt/fw >/dev/null
+outside=$(grep -v "^/opt/fw/" "$build/install_manifest.txt" || true)
+[ -z "$outside" ] || fail "--prefix /opt/fw wrote outside it: $outside"
+outside=$(cd "$scratch/fw" && find . -path ./opt/fw -prune -o -type f -print)
+[ -z "$outside" ] || fail "--prefix /opt/fw wrote outside it: $outside"
+for setup in apache2/conf-available/getgroups.conf \
+  lighttpd/conf-available/50-getgroups.conf; do
+  [ -f "$scratch/fw/opt/fw/etc/$setup" ] || fail "no opt/fw/etc/$setup"
+  [ -f "$scratch/default/etc/$setup" ] || fail "--prefix /usr: no etc/$setup"
+done
+echo "ok: --prefix /opt/fw writes below DESTDIR/opt/fw alone, the setups in its etc/"
+
+# The web server's user reaches the endpoint whoever installed it.
+(umask 077 && DESTDIR="$scratch/umask" cmake --install "$build" --prefix /usr \
+  >/dev/null)
+modes=$(cd "$scratch/umask" && find . -mindepth 1 \( -type d -o -type f \) \
+  -printf '%m %y %p\n' | grep -vE '^755 d |^755 f \./usr/lib/cgi-bin/getgroups\.cgi$|^644 f ' || true)
+[ -z "$modes" ] || fail "under umask 077: $modes"
+echo "ok: under umask 077 the folders are 0755, the endpoint 0755, the rest 0644"
+
+# The data file only when asked for, at the path compiled in.
+[ ! -e "$scratch/default$data_file" ] || fail "a plain install staged $data_file"
+(umask 077 && DESTDIR="$scratch/data" cmake --install "$build" \
+  --component data >/dev/null)
+files=$(cd "$scratch/data" && find . -type f)
+[ "$files" = ".$data_file" ] || fail "component data: $files"
+cmp "$data_source" "$scratch/data$data_file" || fail "component data: not $data_source"
+[ "$(stat -c %a "$scratch/data$data_file")" = 644 ] || fail "$data_file not 0644"
+echo "ok: --component data stages $data_file alone, 0644"
 
 # An image without documentation stages the endpoint alone.
 DESTDIR="$scratch/bare" cmake --install "$build" --prefix /usr \
@@ -33,3 +70,18 @@ cmake -S "$source" -B "$scratch/build" -G Ninja -DGETGROUPS_BUILD_TESTS=OFF \
 cmake --build "$scratch/build" >/dev/null
 DESTDIR="$scratch/www" cmake --install "$scratch/build" --prefix /usr >/dev/null
 check_staged "$scratch/www" www/cgi-bin/getgroups.cgi
+
+# --strip strips, or stops the install when the toolchain's strip fails
+# (false stands in for a strip that refuses the file).
+DESTDIR="$scratch/stripped" cmake --install "$build" --prefix /usr \
+  --component endpoint --strip >/dev/null
+! readelf -S "$scratch/stripped/usr/lib/cgi-bin/getgroups.cgi" | grep -q '\.symtab' ||
+  fail "--strip left the symbol table"
+cmake -DCMAKE_STRIP=false "$scratch/build" >/dev/null
+if DESTDIR="$scratch/nostrip" cmake --install "$scratch/build" --prefix /usr \
+  --strip >"$scratch/strip.log" 2>&1; then
+  fail "--strip with a failing strip installed: $(cat "$scratch/strip.log")"
+fi
+grep -q "could not strip" "$scratch/strip.log" ||
+  fail "--strip failed, not saying why: $(cat "$scratch/strip.log")"
+echo "ok: --strip strips, and a strip that fails stops the install"

@@ -11,7 +11,8 @@
 #   the C library's start file does;
 # - a static executable holds glibc's and GLib's own stack-protected and
 #   fortified code, so its symbols prove nothing about ours: there, some
-#   object of ours must call the stack protector and a fortified function.
+#   object of ours must call the stack protector, and a fortified function
+#   where they can (below).
 # On x86_64 hardening-check reads the shared executable. Lines it may report
 # that are not failures of ours:
 # - "Stack clash protection: unknown": it recognises the protection only by
@@ -26,8 +27,17 @@
 # the ELF itself: GNU_RELRO, the stack protector's and fortified functions'
 # symbols, and for shared ones PIE and BIND_NOW (a static executable is not
 # PIE, see README, and binds nothing at run time).
-# A Debug build is not optimised, and fortification needs the optimiser: it
-# is checked for everything else, and the output says when it is left out.
+# Fortification is checked where our objects can have it: a fortified
+# build calls no plain printf, fprintf, vprintf, vfprintf, dprintf or
+# vdprintf (glibc replaces those whatever the sizes), and where an object
+# of ours calls such a function, or any _chk one, the executable (or, for
+# a static one, our objects) must carry fortified calls. With the platform's
+# writer our objects call none (memcpy with sizes the compiler can't know
+# stays memcpy), and the output says that it is left out. A Debug build is
+# not optimised, and fortification needs the optimiser: it is left out too.
+# The notes are read in GNU readelf's spelling ("Properties: AArch64
+# feature: BTI, PAC") and LLVM's ("Properties:    aarch64 feature: BTI,
+# PAC"), whatever else a newer toolchain lists beside them (GCS).
 # Usage: hardening_test.sh EXECUTABLE READELF x86_64|aarch64 shared|static
 #        BUILD_TYPE COMPILER OBJECT...
 set -eu
@@ -43,11 +53,18 @@ if [ "$build_type" = Debug ]; then
 fi
 
 case "$machine" in
-x86_64) feature="x86 feature: IBT, SHSTK" ;;
-aarch64) feature="AArch64 feature: BTI, PAC" ;;
+x86_64) family=x86 wanted="IBT SHSTK" ;;
+aarch64) family=AArch64 wanted="BTI PAC" ;;
 *) fail "no control-flow protection known for $machine" ;;
 esac
-has_feature() { "$readelf" -n "$1" | grep -q "Properties: $feature"; }
+feature="$family feature: $(echo $wanted | sed 's/ /, /g')"
+has_feature() {
+  found=" $("$readelf" -n "$1" | sed -n "s/.*$family feature: *//Ip" |
+    tr ',\n' '  ' | tr -s ' ') "
+  for want in $wanted; do
+    case "$found" in *" $want "*) ;; *) return 1 ;; esac
+  done
+}
 for object in "$@"; do
   has_feature "$object" || fail "$(basename "$object") lacks $feature"
 done
@@ -56,6 +73,24 @@ start=$("$compiler" -print-file-name=$start)
 [ -f "$start" ] || fail "no start file $start"
 start_has_feature=no
 if has_feature "$start"; then start_has_feature=yes; fi
+
+# The functions our objects call from elsewhere, one name a line.
+undefined() { "$readelf" -sW "$1" | awk '$7 == "UND" && $8 != "" { print $8 }'; }
+if [ "$fortified" = yes ]; then
+  can_fortify=no
+  for object in "$@"; do
+    calls=$(undefined "$object")
+    plain=$(echo "$calls" | grep -xE 'v?f?printf|v?dprintf' | xargs)
+    [ -z "$plain" ] || fail "$(basename "$object") calls $plain, not fortified"
+    # __stack_chk_fail ends otherwise.
+    if echo "$calls" | grep -qE '^__[a-z0-9_]+_chk$'; then can_fortify=yes; fi
+  done
+  if [ "$can_fortify" = no ]; then
+    fortified=no
+    echo "not checked: fortified functions (no object of ours calls one that" \
+      "fortification replaces whatever the sizes)"
+  fi
+fi
 
 if [ "$machine" = x86_64 ] && [ "$linkage" = shared ]; then
   options=
@@ -102,7 +137,7 @@ echo "$symbols" | grep -q ' __stack_chk_fail$' ||
 # A fortified function's name ends in _chk (__printf_chk, __memcpy_chk), as
 # the stack protector's __stack_chk_fail does not.
 if [ "$fortified" = yes ]; then
-  echo "$symbols" | grep -qE ' __[a-z0-9_]+_chk(@[^ ]*)?$' ||
+  echo "$symbols" | grep -qE ' __[a-z0-9_]+_chk(@[^ ]*)?( \([0-9]+\))?$' ||
     fail "no fortified functions in $whose"
 fi
 if [ "$start_has_feature" = yes ]; then

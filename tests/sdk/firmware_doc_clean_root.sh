@@ -1,0 +1,32 @@
+#!/bin/sh
+# SPDX-License-Identifier: MIT
+# docs/firmware.md's commands in a clean Debian root that has nothing but
+# apt and git (mmdebstrap --variant=apt), as an integrator's new build
+# machine: a clone of the commit is copied in and tests/sdk/
+# firmware_doc_test.sh runs there as root, its first block installing the
+# sdk set. mmdebstrap makes the root in a temporary folder with its own
+# mounts and removes both, however the hook ends; a failure of the test
+# fails mmdebstrap.
+# Usage (as root): tests/sdk/firmware_doc_clean_root.sh RELEASE [COMMIT]
+#   RELEASE  bookworm, trixie (or 12, 13)
+set -eu
+case ${1:-} in
+bookworm | 12) release=bookworm ;;
+trixie | 13) release=trixie ;;
+*) echo "usage: $0 bookworm|trixie [COMMIT]" >&2 && exit 2 ;;
+esac
+commit=${2:-HEAD}
+[ "$(id -u)" -eq 0 ] || { echo "$0: run as root (mmdebstrap --mode=root)" >&2 && exit 1; }
+checkout=$(cd "$(dirname "$0")/../.." && pwd)
+clone=$(mktemp -d)
+trap 'rm -rf "$clone"' EXIT
+git clone -q --no-checkout "$checkout" "$clone/src"
+git -C "$clone/src" checkout -q "$(git -C "$checkout" rev-parse "$commit")"
+echo "firmware.md in a clean $release root, at $(git -C "$clone/src" log --oneline -1)"
+mmdebstrap --mode=root --variant=apt --include=ca-certificates,git \
+  --customize-hook='mkdir -p "$1/root/src"' \
+  --customize-hook="sync-in $clone/src /root/src" \
+  --customize-hook='chroot "$1" sh -c "cd /root/src &&
+    git config --global --add safe.directory /root/src &&
+    sh tests/sdk/firmware_doc_test.sh"' \
+  "$release" /dev/null
