@@ -33,30 +33,41 @@ void print_to_stderr(const gchar *text) {
 // what keeps larger bodies away.
 constexpr std::uint64_t body_cap = 16 * 1024 * 1024;
 
-// CONTENT_LENGTH as RFC 3875 4.2 writes it, decimal digits only. Anything
-// else (empty, a sign, blanks, a value past 64 bits) announces no body we
-// could trust, so none is read.
-std::uint64_t announced_body_length() {
-  const char *text = std::getenv("CONTENT_LENGTH");
-  if (text == nullptr || *text == '\0')
-    return 0;
-  std::uint64_t length = 0;
+// CONTENT_LENGTH as RFC 3875 4.2 writes it, decimal digits only; false for
+// anything else: empty, a sign, blanks or a value past 64 bits.
+bool parse_length(const char *text, std::uint64_t *length) {
+  if (*text == '\0')
+    return false;
+  std::uint64_t value = 0;
   for (const char *c = text; *c != '\0'; ++c) {
     if (*c < '0' || *c > '9')
-      return 0;
+      return false;
     const std::uint64_t digit = static_cast<std::uint64_t>(*c - '0');
-    if (length > (UINT64_MAX - digit) / 10)
-      return 0;
-    length = length * 10 + digit;
+    if (value > (UINT64_MAX - digit) / 10)
+      return false;
+    value = value * 10 + digit;
   }
-  return length;
+  *length = value;
+  return true;
 }
 
-// Reads and drops the announced body, never a byte past it: what follows on
-// standard input is not ours. Stops early at end of file or on any error but
-// an interrupted read; a short body is the server's business.
+// How much of standard input is the body. Without CONTENT_LENGTH a body may
+// still come: Apache and civetweb pass a chunked one on as it arrives, with
+// Transfer-Encoding alone, and end it with end of file; the cap bounds it.
+// A CONTENT_LENGTH that is no length announces no body we could trust.
+std::uint64_t body_to_read() {
+  if (const char *text = std::getenv("CONTENT_LENGTH")) {
+    std::uint64_t length = 0;
+    return parse_length(text, &length) ? length : 0;
+  }
+  return std::getenv("HTTP_TRANSFER_ENCODING") != nullptr ? body_cap : 0;
+}
+
+// Reads and drops the body, never a byte past it: what follows on standard
+// input is not ours. Stops early at end of file or on any error but an
+// interrupted read; a short body is the server's business.
 void drop_request_body() {
-  std::uint64_t left = announced_body_length();
+  std::uint64_t left = body_to_read();
   if (left > body_cap)
     left = body_cap;
   // Static: its pages are touched only when a body comes.

@@ -2,7 +2,8 @@
 // The request body on standard input, as each server hands it over: a file
 // (a server that buffers the body first), a pipe and a socket (servers that
 // stream it). The endpoint reads exactly the CONTENT_LENGTH it is given, or
-// nothing, and its reply never changes. What is left on standard input after
+// nothing, or a chunked body without one to its end, and its reply never
+// changes. What is left on standard input after
 // it exits is read back, so a byte too many is seen.
 #include "run_endpoint.h"
 
@@ -25,6 +26,9 @@ struct body_case {
   size_t body_size;                          // bytes on standard input
   size_t consumed;                           // of them, what the endpoint reads
   bool ends_at_body = false; // end of file right after the body, no more
+  // HTTP_TRANSFER_ENCODING=chunked: a server that passes a chunked body on
+  // without a length (Apache, civetweb) and ends it with end of file.
+  bool chunked = false;
 };
 
 // Far past what the endpoint reads of any body.
@@ -51,6 +55,11 @@ std::vector<body_case> body_cases() {
       {"leading_zeros", "0005", 30, 5},
       {"larger_than_body", "100", 30, 30, true},
       {"largest_64_bit", "18446744073709551615", 30, 30, true},
+      {"chunked", std::nullopt, 30, 30, true, true},
+      {"chunked_2097152", std::nullopt, 2097152, 2097152, true, true},
+      {"chunked_empty", std::nullopt, 0, 0, true, true},
+      {"chunked_with_length", "5", 30, 5, false, true},
+      {"chunked_with_garbage_length", "x", 30, 0, false, true},
   };
   for (size_t size :
        {size_t{1}, size_t{30}, size_t{16384}, size_t{204800}, size_t{2097152}})
@@ -190,6 +199,8 @@ TEST_P(request_body, read_to_its_length_and_reply_unchanged) {
   options.env = {"REQUEST_METHOD=POST"};
   if (c.content_length)
     options.env.push_back("CONTENT_LENGTH=" + *c.content_length);
+  if (c.chunked)
+    options.env.push_back("HTTP_TRANSFER_ENCODING=chunked");
   const std::string bytes = stdin_bytes(c);
 
   stdin_run r = run_with_stdin(kind, bytes, options);
@@ -213,22 +224,27 @@ INSTANTIATE_TEST_SUITE_P(
              std::get<1>(info.param).name;
     });
 
-// A body past the cap is read up to the cap and no further, so a length a
-// server passes on unchecked can't keep the process reading.
+// A body past the cap is read up to the cap and no further, so that neither
+// a length a server passes on unchecked nor a chunked body that goes on can
+// keep the process reading.
 TEST(request_body_cap, read_no_further_than_the_cap) {
-  scratch_dir dir;
-  dir.write("data.conf", "[a]\n");
-  endpoint_options options;
-  options.working_dir = dir.path();
   const std::string bytes = body_bytes(body_cap + 4096);
-  options.env = {"REQUEST_METHOD=POST",
-                 "CONTENT_LENGTH=" + std::to_string(bytes.size())};
+  for (const std::string &announced :
+       {"CONTENT_LENGTH=" + std::to_string(bytes.size()),
+        std::string("HTTP_TRANSFER_ENCODING=chunked")}) {
+    SCOPED_TRACE(announced);
+    scratch_dir dir;
+    dir.write("data.conf", "[a]\n");
+    endpoint_options options;
+    options.working_dir = dir.path();
+    options.env = {"REQUEST_METHOD=POST", announced};
 
-  stdin_run r = run_with_stdin(stdin_kind::file, bytes, options);
+    stdin_run r = run_with_stdin(stdin_kind::file, bytes, options);
 
-  ASSERT_TRUE(r.run.exited_zero()) << r.run.describe();
-  EXPECT_EQ(r.run.out, reply);
-  EXPECT_EQ(bytes.size() - r.left.size(), body_cap);
+    ASSERT_TRUE(r.run.exited_zero()) << r.run.describe();
+    EXPECT_EQ(r.run.out, reply);
+    EXPECT_EQ(bytes.size() - r.left.size(), body_cap);
+  }
 }
 
 } // namespace
