@@ -4,9 +4,13 @@
 #include "owned.h"
 #include "reply.h"
 
+#include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 
 #ifndef GETGROUPS_DATA_FILE
 #error "GETGROUPS_DATA_FILE must name the data file"
@@ -22,6 +26,64 @@ void print_to_stderr(const gchar *text) {
   std::fputs(text, stderr);
 }
 
+// The most of a body we read. The reply never depends on the body; it is
+// read only because a server that can't hand a body over may drop the reply
+// (its write to a full pipe fails, or it gives up on the request). The cap
+// bounds what one process reads whatever the header says; a server limit
+// below it (nginx's client_max_body_size, Apache's LimitRequestBody) is
+// what keeps larger bodies away.
+constexpr std::uint64_t body_cap = 16 * 1024 * 1024;
+
+// CONTENT_LENGTH as RFC 3875 4.2 writes it, decimal digits only; false for
+// anything else: empty, a sign, blanks or a value past 64 bits.
+bool parse_length(const char *text, std::uint64_t *length) {
+  if (*text == '\0')
+    return false;
+  std::uint64_t value = 0;
+  for (const char *c = text; *c != '\0'; ++c) {
+    if (*c < '0' || *c > '9')
+      return false;
+    const std::uint64_t digit = static_cast<std::uint64_t>(*c - '0');
+    if (value > (UINT64_MAX - digit) / 10)
+      return false;
+    value = value * 10 + digit;
+  }
+  *length = value;
+  return true;
+}
+
+// How much of standard input is the body. Without CONTENT_LENGTH a body may
+// still come: Apache and civetweb pass a chunked one on as it arrives, with
+// Transfer-Encoding alone, and end it with end of file; the cap bounds it.
+// A CONTENT_LENGTH that is no length announces no body we could trust.
+std::uint64_t body_to_read() {
+  if (const char *text = std::getenv("CONTENT_LENGTH")) {
+    std::uint64_t length = 0;
+    return parse_length(text, &length) ? length : 0;
+  }
+  return std::getenv("HTTP_TRANSFER_ENCODING") != nullptr ? body_cap : 0;
+}
+
+// Reads and drops the body, never a byte past it: what follows on standard
+// input is not ours. Stops early at end of file or on any error but an
+// interrupted read; a short body is the server's business.
+void drop_request_body() {
+  std::uint64_t left = body_to_read();
+  if (left > body_cap)
+    left = body_cap;
+  // Static: its pages are touched only when a body comes.
+  static char buffer[65536];
+  while (left > 0) {
+    const size_t want =
+        left < sizeof buffer ? static_cast<size_t>(left) : sizeof buffer;
+    const ssize_t got = read(STDIN_FILENO, buffer, want);
+    if (got > 0)
+      left -= static_cast<std::uint64_t>(got);
+    else if (got == 0 || errno != EINTR)
+      break;
+  }
+}
+
 } // namespace
 
 int main() {
@@ -31,6 +93,9 @@ int main() {
   // A failed GLib assertion also prints "Bail out! ..." through g_print; on
   // standard output the web server would take it for our response.
   g_set_print_handler(print_to_stderr);
+  // Before any file is opened: were standard input closed, the data file
+  // would get descriptor 0 and be taken for the body.
+  drop_request_body();
 
   GUniquePtr<gchar> encoded;
   {

@@ -42,25 +42,10 @@ struct server_traits {
   // reuse now and then sends a request on a dead one: such loads open a
   // fresh connection per request.
   bool closes_unannounced;
-  // The largest request body the server takes, in bytes, or -1 for no
-  // limit. The endpoint reads no body, and some servers fail a request whose
-  // body the program leaves unread once it outgrows a pipe (fcgiwrap,
-  // civetweb), or at random (Apache's mod_cgid, whose socket carrying the
-  // body is reset by the program's exit; the setup drops bodies in Apache
-  // with mod_sed, which holds a line of one in memory, up to 1 MiB).
+  // The largest request body the server's own default lets through, in
+  // bytes, or -1 for none that the tests reach; a larger one gets a prompt
+  // 413 before the endpoint runs (nginx's client_max_body_size, 1 MiB).
   long body_limit;
-  // What a smaller body may get instead of the reply, now and then, or 0:
-  // civetweb fails the request with its own page when the program has
-  // exited before civetweb has written the body to it (seen about once in
-  // 200 POSTs of 30 bytes, on Debian 12's civetweb and 13's).
-  int unread_body_race_status;
-  // What a larger body gets: 413 where the setup refuses it, or the status
-  // of the server's own failure.
-  int over_limit_status;
-  // The same for a body that curl sends only once the server has answered
-  // "100 Continue" (over 1 MiB): civetweb then sends its failure page with
-  // no status line, which curl refuses (0: no response).
-  int over_limit_continued_status;
   // Requests at once in a load; busybox httpd listens with a backlog of 9.
   int load_parallel;
   // Ends with SIGKILL a CGI run whose client has gone, before the run can
@@ -80,26 +65,20 @@ struct server_traits {
 inline constexpr server_traits server_table[] = {
   {/*kind=*/server_kind::lighttpd, /*name=*/"lighttpd",
    /*length=*/length_handling::kept, /*closes_unannounced=*/false,
-   /*body_limit=*/-1, /*unread_body_race_status=*/0,
-   /*over_limit_status=*/0, /*over_limit_continued_status=*/0,
-   /*load_parallel=*/16, /*kills_cgi_runs=*/false,
+   /*body_limit=*/-1, /*load_parallel=*/16, /*kills_cgi_runs=*/false,
    /*conf_template=*/"lighttpd.conf.in",
    /*command=*/{"lighttpd", "-D", "-f", "@CONF@"},
    /*helper=*/{}, /*helper_socket=*/nullptr},
   {/*kind=*/server_kind::busybox, /*name=*/"busybox_httpd",
    /*length=*/length_handling::kept, /*closes_unannounced=*/true,
-   /*body_limit=*/-1, /*unread_body_race_status=*/0,
-   /*over_limit_status=*/0, /*over_limit_continued_status=*/0,
-   /*load_parallel=*/8, /*kills_cgi_runs=*/false,
+   /*body_limit=*/-1, /*load_parallel=*/8, /*kills_cgi_runs=*/false,
    /*conf_template=*/nullptr,
    /*command=*/{"busybox", "httpd", "-f", "-p", "127.0.0.1:@PORT@", "-h",
                 "@SITE@"},
    /*helper=*/{}, /*helper_socket=*/nullptr},
   {/*kind=*/server_kind::nginx_fcgiwrap, /*name=*/"nginx_fcgiwrap",
    /*length=*/length_handling::kept, /*closes_unannounced=*/false,
-   /*body_limit=*/16 * 1024, /*unread_body_race_status=*/0,
-   /*over_limit_status=*/413, /*over_limit_continued_status=*/413,
-   /*load_parallel=*/16, /*kills_cgi_runs=*/false,
+   /*body_limit=*/1024 * 1024, /*load_parallel=*/16, /*kills_cgi_runs=*/false,
    /*conf_template=*/"nginx.conf.in",
    /*command=*/{"nginx", "-p", "@WORK@", "-c", "@CONF@", "-e",
                 "@WORK@/server.log"},
@@ -107,27 +86,21 @@ inline constexpr server_traits server_table[] = {
    /*helper_socket=*/"@WORK@/fcgiwrap.sock"},
   {/*kind=*/server_kind::apache, /*name=*/"apache",
    /*length=*/length_handling::framed, /*closes_unannounced=*/false,
-   /*body_limit=*/1024 * 1024, /*unread_body_race_status=*/0,
-   /*over_limit_status=*/413, /*over_limit_continued_status=*/413,
-   /*load_parallel=*/16, /*kills_cgi_runs=*/false,
+   /*body_limit=*/-1, /*load_parallel=*/16, /*kills_cgi_runs=*/false,
    /*conf_template=*/"apache.conf.in",
    /*command=*/{"/usr/sbin/apache2", "-DFOREGROUND", "-f", "@CONF@"},
    /*helper=*/{}, /*helper_socket=*/nullptr},
   {/*kind=*/server_kind::apache_trusting_length,
    /*name=*/"apache_trusting_length",
    /*length=*/length_handling::kept, /*closes_unannounced=*/false,
-   /*body_limit=*/1024 * 1024, /*unread_body_race_status=*/0,
-   /*over_limit_status=*/413, /*over_limit_continued_status=*/413,
-   /*load_parallel=*/16, /*kills_cgi_runs=*/false,
+   /*body_limit=*/-1, /*load_parallel=*/16, /*kills_cgi_runs=*/false,
    /*conf_template=*/"apache.conf.in",
    /*command=*/{"/usr/sbin/apache2", "-DFOREGROUND", "-DTRUST_LENGTH", "-f",
                 "@CONF@"},
    /*helper=*/{}, /*helper_socket=*/nullptr},
   {/*kind=*/server_kind::civetweb, /*name=*/"civetweb",
    /*length=*/length_handling::kept, /*closes_unannounced=*/true,
-   /*body_limit=*/64 * 1024, /*unread_body_race_status=*/500,
-   /*over_limit_status=*/500, /*over_limit_continued_status=*/0,
-   /*load_parallel=*/16, /*kills_cgi_runs=*/true,
+   /*body_limit=*/-1, /*load_parallel=*/16, /*kills_cgi_runs=*/true,
    /*conf_template=*/"civetweb.conf.in",
    /*command=*/{"civetweb", "@CONF@"},
    /*helper=*/{}, /*helper_socket=*/nullptr},

@@ -66,13 +66,17 @@ bool port_was_taken(const std::string &log) {
 } // namespace
 
 web_server::web_server(server_kind kind, const std::string &site,
-                       const std::string &work)
-    : work_(work), log_(work + "/server.log") {
+                       const std::string &work,
+                       const std::vector<std::string> &extra_args)
+    : work_(work), log_(work + "/server.log"), extra_args_(extra_args) {
   const server_traits &t = traits(kind);
   // The free port can be taken between our probe and the server's bind:
   // only then start again, on another.
   for (int attempt = 1;; ++attempt) {
     port_ = free_port();
+    do
+      tls_port_ = free_port();
+    while (tls_port_ == port_);
     if (start(t, site))
       return;
     if (attempt == timeouts::port_taken_attempts)
@@ -87,6 +91,7 @@ std::string web_server::fill(const std::string &text,
                              const std::string &site) const {
   std::string out = text;
   replace_all(out, "@PORT@", std::to_string(port_));
+  replace_all(out, "@TLS_PORT@", std::to_string(tls_port_));
   replace_all(out, "@SITE@", site);
   replace_all(out, "@WORK@", work_);
   replace_all(out, "@CONF@", conf_);
@@ -124,7 +129,9 @@ bool web_server::start(const server_traits &t, const std::string &site) {
     helper_socket_ = socket_path;
     groups_.push_back(spawn(words(t.helper, site), log_, true));
   }
-  groups_.push_back(spawn(words(t.command, site), log_));
+  std::vector<std::string> command = words(t.command, site);
+  command.insert(command.end(), extra_args_.begin(), extra_args_.end());
+  groups_.push_back(spawn(command, log_));
   try {
     wait_until_listening(socket_path);
     return true;
@@ -152,6 +159,10 @@ web_server::~web_server() {
 
 std::string web_server::url(const std::string &path) const {
   return "http://127.0.0.1:" + std::to_string(port_) + path;
+}
+
+std::string web_server::tls_url(const std::string &path) const {
+  return "https://127.0.0.1:" + std::to_string(tls_port_) + path;
 }
 
 std::string web_server::log() const {

@@ -15,13 +15,17 @@
 class web_server {
 public:
   // site holds cgi-bin/; work is a folder for the server's own files.
-  web_server(server_kind kind, const std::string &site,
-             const std::string &work);
+  // extra_args go after the kind's command (Apache's -D names).
+  web_server(server_kind kind, const std::string &site, const std::string &work,
+             const std::vector<std::string> &extra_args = {});
   ~web_server();
   web_server(const web_server &) = delete;
   web_server &operator=(const web_server &) = delete;
 
   std::string url(const std::string &path) const;
+  // The same over HTTPS, on the second port (@TLS_PORT@) of a template
+  // that listens there.
+  std::string tls_url(const std::string &path) const;
   // The server's error log, for failure messages.
   std::string log() const;
 
@@ -36,7 +40,8 @@ private:
   void stop_all();
 
   std::string work_, log_, conf_;
-  int port_ = 0;
+  std::vector<std::string> extra_args_;
+  int port_ = 0, tls_port_ = 0;
   std::string helper_socket_; // removed when the server stops
   std::vector<pid_t> groups_; // process groups we started, stopped in reverse
 };

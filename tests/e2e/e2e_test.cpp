@@ -89,25 +89,28 @@ bool keeps_length(server_kind kind) {
          << r.body.size() << "-byte body: " << r.raw;
 }
 
-// Whether the server refuses a body of this size, or fails with it.
+// Whether the server's own limit refuses a body of this size.
 bool over_limit(server_kind kind, size_t body_size) {
   long limit = traits(kind).body_limit;
   return body_size > 0 && limit >= 0 && body_size > static_cast<size_t>(limit);
 }
 
-// What a body over the limit gets. curl sends one of over a MiB only once
-// the server has answered "100 Continue".
-int over_limit_status(server_kind kind, size_t body_size) {
-  return body_size > 1024 * 1024 ? traits(kind).over_limit_continued_status
-                                 : traits(kind).over_limit_status;
-}
-
-// Whether the server failed a body the endpoint left unread, as it does now
-// and then whatever the body's size (unread_body_race_status).
-bool lost_unread_body_race(server_kind kind, size_t body_size,
-                           const http_response &response) {
-  int status = traits(kind).unread_body_race_status;
-  return body_size > 0 && status != 0 && response.status == status;
+// The exact reply, or the server's own prompt 413 for a body over its
+// limit. Empty when it holds; otherwise what came instead.
+std::string body_reply_problem(server_kind kind, size_t body_size, bool head,
+                               const http_response &response,
+                               const std::string &error) {
+  if (over_limit(kind, body_size))
+    return response.status == 413 ? "" : "not 413: " + response.raw + error;
+  if (response.status != 200 || response.content_type != "application/json")
+    return response.raw + error;
+  if (keeps_length(kind)
+          ? response.content_length != std::to_string(alpha_body.size())
+          : !head && !length_holds(response, kind))
+    return "length: " + response.raw;
+  if (response.body != (head ? "" : alpha_body))
+    return "body: " + response.raw;
+  return "";
 }
 
 TEST_P(e2e, every_method_gets_the_same_exact_reply) {
@@ -115,22 +118,44 @@ TEST_P(e2e, every_method_gets_the_same_exact_reply) {
     SCOPED_TRACE(request.name);
     std::string error;
     http_response response = fetch(url(), request.curl_args, &error);
-    if (lost_unread_body_race(GetParam(), request.body_size, response))
+    EXPECT_EQ(body_reply_problem(GetParam(), request.body_size, request.head,
+                                 response, error),
+              "")
+        << server_->log();
+  }
+}
+
+// Each body of the table, and chunked bodies (which come without a length),
+// sent 20 times: a reply lost now and then is as much a fault as one lost
+// every time, and a retry is no pass.
+TEST_P(e2e, every_body_twenty_times) {
+  std::vector<request_case> bodies;
+  for (const request_case &request : request_cases()) {
+    if (request.body_size == 0 && request.name != "post_without_body")
       continue;
-    if (over_limit(GetParam(), request.body_size)) {
-      EXPECT_EQ(response.status,
-                over_limit_status(GetParam(), request.body_size))
-          << response.raw << error;
-      continue;
+    bodies.push_back(request);
+    if (request.body_size > 0) {
+      request_case chunked = request;
+      chunked.name += "_chunked";
+      chunked.curl_args.insert(chunked.curl_args.begin(),
+                               {"-H", "Transfer-Encoding: chunked"});
+      bodies.push_back(chunked);
     }
-    ASSERT_EQ(response.status, 200) << response.raw << error << server_->log();
-    EXPECT_EQ(response.content_type, "application/json");
-    if (keeps_length(GetParam())) {
-      EXPECT_EQ(response.content_length, std::to_string(alpha_body.size()));
-    } else if (!request.head) {
-      EXPECT_TRUE(length_holds(response, GetParam()));
+  }
+  for (const request_case &request : bodies) {
+    int failed = 0;
+    std::string first;
+    for (int i = 0; i < 20; ++i) {
+      std::string error;
+      http_response response = fetch(url(), request.curl_args, &error);
+      std::string problem = body_reply_problem(GetParam(), request.body_size,
+                                               false, response, error);
+      if (!problem.empty() && failed++ == 0)
+        first = problem;
     }
-    EXPECT_EQ(response.body, request.head ? "" : alpha_body);
+    EXPECT_EQ(failed, 0) << request.name << ": " << failed
+                         << " of 20 not as they must be; the first: " << first
+                         << server_->log();
   }
 }
 
@@ -182,24 +207,17 @@ TEST_P(e2e, framing_over_http_1_1_and_1_0) {
   }
 }
 
-// A body larger than a pipe holds, which the endpoint never reads. fcgiwrap
-// can't cope with that, so nginx is set to refuse such bodies itself;
-// Apache's setup reads and drops bodies up to its limit (mod_cgid loses
-// replies otherwise); a server that can't be set either way fails them
-// with a status of its own (over_limit_status).
-TEST_P(e2e, large_unread_request_body) {
+// A body larger than a pipe holds, which the server has to hand over whole
+// before it can deliver the reply.
+TEST_P(e2e, large_request_body) {
   const size_t size = 256 * 1024;
   std::string body_file = site_.work() + "/large_body";
   write_file(body_file, std::string(size, 'x'));
-  http_response response = fetch(url(), {"--data-binary", "@" + body_file});
-  if (over_limit(GetParam(), size)) {
-    EXPECT_EQ(response.status, over_limit_status(GetParam(), size))
-        << response.raw;
-    return;
-  }
-  ASSERT_EQ(response.status, 200) << response.raw << server_->log();
-  EXPECT_EQ(response.body, alpha_body);
-  EXPECT_TRUE(length_holds(response, GetParam()));
+  std::string error;
+  http_response response =
+      fetch(url(), {"--data-binary", "@" + body_file}, &error);
+  EXPECT_EQ(body_reply_problem(GetParam(), size, false, response, error), "")
+      << server_->log();
 }
 
 TEST_P(e2e, missing_data_file_is_fallback_with_200) {
