@@ -32,11 +32,22 @@ install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright
   DESTINATION ${doc_dir} COMPONENT doc)
 install(FILES ${PROJECT_SOURCE_DIR}/examples/data.conf
   DESTINATION ${doc_dir}/examples COMPONENT doc)
+# lintian's overrides, with the static build's own added.
+set(override_sources ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides)
 if(GETGROUPS_STATIC)
-  install(FILES ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides-static
-    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
-    RENAME ${PROJECT_NAME} COMPONENT doc)
+  list(APPEND override_sources ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides-static)
 endif()
+set(overrides "")
+foreach(source IN LISTS override_sources)
+  file(READ ${source} text)
+  string(APPEND overrides "${text}")
+endforeach()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${override_sources})
+file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/lintian-overrides
+  CONTENT "${overrides}" @ONLY)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/lintian-overrides
+  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
+  RENAME ${PROJECT_NAME} COMPONENT doc)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME getgroups)
