@@ -158,7 +158,7 @@ fi
 # The package test installs the servers again, in throwaway roots, from
 # their own .debs in apt's cache: fetch any that the cache lacks.
 uncached=""
-for server in apache2 lighttpd; do
+for server in apache2 lighttpd lighttpd-mod-openssl; do
   version=$(dpkg-query -W -f='${Version}' "$server" | sed 's/:/%3a/')
   ls /var/cache/apt/archives/"${server}_${version}"_*.deb >/dev/null 2>&1 ||
     uncached="$uncached $server"

@@ -253,9 +253,12 @@ neighbours_run() { # WHEN
 # FOLDER, as a whole, with sh -e.
 doc_blocks() { # FOLDER
   mkdir -p "$work/blocks"
+  # A block there follows a blank line, every line indented by 4 spaces
+  # or more; a list item's indented lines follow its text.
   awk -v out="$work/blocks/readme" '
-    /^    [^ ]/ { if (!inside) { n++; inside = 1 } sub(/^    /, ""); print > (out "-" n); next }
-    { inside = 0 }' /usr/share/doc/getgroups/README.Debian
+    /^    / && (inside || blank) { if (!inside) { n++; inside = 1 }
+      sub(/^    /, ""); print > (out "-" n); blank = 0; next }
+    { inside = 0; blank = ($0 == "") }' /usr/share/doc/getgroups/README.Debian
   zcat /usr/share/doc/getgroups/deploy.md.gz | awk -v out="$work/blocks/deploy" '
     /^## / { section = ($0 == "## On Debian: the package") }
     section && /^```sh$/ { n++; inside = 1; next }
@@ -401,6 +404,10 @@ docs)
   cp "$newer" "$work/debs/"
   echo "# the admin's line" >>/etc/apache2/conf-available/getgroups.conf
   cp /etc/apache2/conf-available/getgroups.conf "$work/edited"
+  # Both servers take 443 in Debian's trees: lighttpd moves, as the page
+  # says one of them must.
+  sed -i -e 's|"0.0.0.0:443"|"127.0.0.1:8443"|' -e '/use-ipv6.pl/d' \
+    /etc/lighttpd/conf-available/10-ssl.conf
   doc_blocks "$work/debs"
   expected
   [ "$(dpkg-query -W -f '${Version}' getgroups)" = "$(dpkg-deb -f "$newer" Version)" ] ||
@@ -415,6 +422,10 @@ docs)
   exact $lighttpd_url
   is 403 $apache_url --interface 127.0.0.2
   is 403 $lighttpd_url --interface 127.0.0.2
+  exact https://127.0.0.1/cgi-bin/getgroups.cgi --http2
+  exact https://127.0.0.1:8443/cgi-bin/getgroups.cgi --http2
+  is 403 https://127.0.0.1/cgi-bin/getgroups.cgi --interface 127.0.0.2
+  is 403 https://127.0.0.1:8443/cgi-bin/getgroups.cgi --interface 127.0.0.2
   closed "after the documents' commands"
   answers "after the documents' commands"
   ;;

@@ -120,6 +120,8 @@ deb_main=$(old_deb main 27f70e3)
 # first install's paths too (as extra-event, extra-prefork).
 paths="event worker prefork docs choice-conf choice-module choice-lighttpd choice-edit
   upgrade-1.0.0 upgrade-main transaction after"
+# GETGROUPS_PACKAGE_PATHS="docs event" runs only those, while working on them.
+paths=${GETGROUPS_PACKAGE_PATHS:-$paths}
 runs=$paths
 if [ -n "${GETGROUPS_EXTRA_DEB:-}" ]; then
   [ -f "$GETGROUPS_EXTRA_DEB" ] || fail "no such .deb: $GETGROUPS_EXTRA_DEB"
