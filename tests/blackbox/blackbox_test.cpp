@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 class reply_bytes : public testing::TestWithParam<reply_case> {};
@@ -50,6 +53,14 @@ TEST(request_ignored, same_reply_whatever_the_request) {
   options.working_dir = dir.path();
   options.env = {"REQUEST_METHOD=POST", "QUERY_STRING=file=other.conf",
                  "CONTENT_LENGTH=5", "PATH_INFO=/other.conf"};
+  // The body announced is there to be read, as a server hands it over.
+  dir.write("body", "other");
+  std::string body_path = dir.file("body");
+  options.child_setup = [&body_path] {
+    int fd = open(body_path.c_str(), O_RDONLY);
+    if (fd < 0 || dup2(fd, STDIN_FILENO) < 0)
+      _exit(126);
+  };
   std::vector<std::string> argv = target_command(TEST_ENDPOINT);
   argv.push_back("other.conf");
 

@@ -1,0 +1,234 @@
+// SPDX-License-Identifier: MIT
+// The request body on standard input, as each server hands it over: a file
+// (a server that buffers the body first), a pipe and a socket (servers that
+// stream it). The endpoint reads exactly the CONTENT_LENGTH it is given, or
+// nothing, and its reply never changes. What is left on standard input after
+// it exits is read back, so a byte too many is seen.
+#include "run_endpoint.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <optional>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+enum class stdin_kind { file, pipe, socket, closed };
+
+struct body_case {
+  std::string name;
+  std::optional<std::string> content_length; // nullopt: not set at all
+  size_t body_size;                          // bytes on standard input
+  size_t consumed;                           // of them, what the endpoint reads
+  bool ends_at_body = false; // end of file right after the body, no more
+};
+
+// Far past what the endpoint reads of any body.
+constexpr size_t body_cap = 16 * 1024 * 1024;
+
+// After the body a server has nothing more to send; these bytes stand for
+// whatever else shares the descriptor and must stay unread.
+const std::string after_body = "<not the body's>";
+
+std::vector<body_case> body_cases() {
+  std::vector<body_case> cases = {
+      {"no_content_length", std::nullopt, 30, 0},
+      {"empty", "", 30, 0},
+      {"zero", "0", 30, 0},
+      {"negative", "-5", 30, 0},
+      {"garbage", "abc", 30, 0},
+      {"digits_then_garbage", "12abc", 30, 0},
+      {"hexadecimal", "0x10", 30, 0},
+      {"leading_plus", "+5", 30, 0},
+      {"leading_space", " 5", 30, 0},
+      {"trailing_space", "5 ", 30, 0},
+      {"past_64_bits", "18446744073709551616", 30, 0},
+      {"far_past_64_bits", "99999999999999999999999", 30, 0},
+      {"leading_zeros", "0005", 30, 5},
+      {"larger_than_body", "100", 30, 30, true},
+      {"largest_64_bit", "18446744073709551615", 30, 30, true},
+  };
+  for (size_t size :
+       {size_t{1}, size_t{30}, size_t{16384}, size_t{204800}, size_t{2097152}})
+    cases.push_back(
+        {"body_" + std::to_string(size), std::to_string(size), size, size});
+  return cases;
+}
+
+std::string body_bytes(size_t size) {
+  std::string body(size, '\0');
+  for (size_t i = 0; i < size; ++i)
+    body[i] = static_cast<char>('a' + i % 26);
+  return body;
+}
+
+// What the endpoint gets on standard input: the body, then after_body unless
+// the case's point is an end of file before the announced length.
+std::string stdin_bytes(const body_case &c) {
+  std::string bytes = body_bytes(c.body_size);
+  if (!c.ends_at_body)
+    bytes += after_body;
+  return bytes;
+}
+
+struct fd_closer {
+  int fd;
+  ~fd_closer() {
+    if (fd >= 0)
+      close(fd);
+  }
+};
+
+void write_all(int fd, const std::string &bytes) {
+  for (size_t done = 0; done < bytes.size();) {
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      return; // the reader went away; what's left is compared below
+    done += static_cast<size_t>(n);
+  }
+}
+
+std::string read_rest(int fd) {
+  std::string rest;
+  char chunk[65536];
+  for (;;) {
+    ssize_t n = read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      return rest;
+    rest.append(chunk, static_cast<size_t>(n));
+  }
+}
+
+struct stdin_run {
+  endpoint_run run;
+  std::string left; // what the endpoint left unread on standard input
+};
+
+// Runs the endpoint with bytes on standard input the given way. A stream's
+// writer is a thread that ends the stream once all is written, as a server
+// does; the test reads what is left once the endpoint has exited.
+stdin_run run_with_stdin(stdin_kind kind, const std::string &bytes,
+                         endpoint_options options) {
+  stdin_run result;
+  if (kind == stdin_kind::closed) {
+    options.child_setup = [] { close(STDIN_FILENO); };
+    result.run = run_endpoint(target_command(TEST_ENDPOINT), options);
+    return result;
+  }
+  if (kind == stdin_kind::file) {
+    // The child shares the open file, and so its offset, with us.
+    std::string path = options.working_dir + "/stdin";
+    write_file(path, bytes);
+    fd_closer in{open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+    if (in.fd < 0)
+      fail("open " + path);
+    options.child_setup = [fd = in.fd] { dup2(fd, STDIN_FILENO); };
+    result.run = run_endpoint(target_command(TEST_ENDPOINT), options);
+    result.left = read_rest(in.fd);
+    return result;
+  }
+  int ends[2];
+  if (kind == stdin_kind::pipe
+          ? pipe2(ends, O_CLOEXEC) != 0
+          : socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+    fail("pipe");
+  fd_closer reader{ends[0]};
+  std::thread writer([fd = ends[1], kind, &bytes] {
+    write_all(fd, bytes);
+    if (kind == stdin_kind::socket)
+      shutdown(fd, SHUT_WR);
+    close(fd);
+  });
+  options.child_setup = [fd = reader.fd] { dup2(fd, STDIN_FILENO); };
+  result.run = run_endpoint(target_command(TEST_ENDPOINT), options);
+  result.left = read_rest(reader.fd);
+  writer.join();
+  return result;
+}
+
+const std::string reply = cgi_response("{\"Status\": 0, \"Groups\": [\"a\"]}");
+
+std::string kind_name(stdin_kind kind) {
+  switch (kind) {
+  case stdin_kind::file:
+    return "file";
+  case stdin_kind::pipe:
+    return "pipe";
+  case stdin_kind::socket:
+    return "socket";
+  case stdin_kind::closed:
+    return "closed";
+  }
+  return "?";
+}
+
+void PrintTo(const body_case &c, std::ostream *out) {
+  *out << c.name;
+}
+
+void PrintTo(stdin_kind kind, std::ostream *out) {
+  *out << kind_name(kind);
+}
+
+class request_body
+    : public testing::TestWithParam<std::tuple<stdin_kind, body_case>> {};
+
+TEST_P(request_body, read_to_its_length_and_reply_unchanged) {
+  const auto &[kind, c] = GetParam();
+  scratch_dir dir;
+  dir.write("data.conf", "[a]\n");
+  endpoint_options options;
+  options.working_dir = dir.path();
+  options.env = {"REQUEST_METHOD=POST"};
+  if (c.content_length)
+    options.env.push_back("CONTENT_LENGTH=" + *c.content_length);
+  const std::string bytes = stdin_bytes(c);
+
+  stdin_run r = run_with_stdin(kind, bytes, options);
+
+  ASSERT_TRUE(r.run.exited_zero()) << r.run.describe();
+  EXPECT_EQ(r.run.out, reply);
+  EXPECT_EQ(r.run.err, "");
+  if (kind != stdin_kind::closed) {
+    EXPECT_EQ(bytes.size() - r.left.size(), c.consumed);
+    EXPECT_TRUE(r.left == bytes.substr(bytes.size() - r.left.size()));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, request_body,
+    testing::Combine(testing::Values(stdin_kind::file, stdin_kind::pipe,
+                                     stdin_kind::socket, stdin_kind::closed),
+                     testing::ValuesIn(body_cases())),
+    [](const auto &info) {
+      return kind_name(std::get<0>(info.param)) + "_" +
+             std::get<1>(info.param).name;
+    });
+
+// A body past the cap is read up to the cap and no further, so a length a
+// server passes on unchecked can't keep the process reading.
+TEST(request_body_cap, read_no_further_than_the_cap) {
+  scratch_dir dir;
+  dir.write("data.conf", "[a]\n");
+  endpoint_options options;
+  options.working_dir = dir.path();
+  const std::string bytes = body_bytes(body_cap + 4096);
+  options.env = {"REQUEST_METHOD=POST",
+                 "CONTENT_LENGTH=" + std::to_string(bytes.size())};
+
+  stdin_run r = run_with_stdin(stdin_kind::file, bytes, options);
+
+  ASSERT_TRUE(r.run.exited_zero()) << r.run.describe();
+  EXPECT_EQ(r.run.out, reply);
+  EXPECT_EQ(bytes.size() - r.left.size(), body_cap);
+}
+
+} // namespace
