@@ -17,7 +17,11 @@
 # Every package goes by a name both releases give it. Does nothing when the
 # set is there already, so a contributor who has the packages needs no root;
 # otherwise it runs apt-get as root, or through sudo. No service is started
-# or stopped by the installation.
+# or stopped by the installation, and a service of a package it installed
+# (lighttpd, apache2, nginx, fcgiwrap's socket) is not left enabled at boot:
+# the tests start their own servers. A service the machine had before is
+# not touched. What stays for good: the packages, and the arm64 (multiarch)
+# architecture that the test set adds to dpkg.
 # Usage: scripts/install-deps.sh [serve|test]
 #        scripts/install-deps.sh --list [serve|test]   the set's packages
 set -eu
@@ -143,6 +147,9 @@ if [ -n "$missing" ] || { [ -n "$needs_arm64" ] && ! has_arm64; }; then
   if [ -n "$needs_arm64" ] && ! has_arm64; then
     $as_root dpkg --add-architecture arm64
   fi
+  # The packages there before, to tell which this run installs.
+  dpkg-query -W -f='${db:Status-Abbrev} ${binary:Package}\n' |
+    awk '$1 == "ii" { print $2 }' | sort >"$policy/before"
   dpkg_path=
   eval "$(apt-config shell dpkg_path DPkg::Path)"
   $as_root apt-get -o DPkg::Lock::Timeout=600 update -qq
@@ -151,6 +158,33 @@ if [ -n "$missing" ] || { [ -n "$needs_arm64" ] && ! has_arm64; }; then
     -o DPkg::Lock::Timeout=600 \
     -o DPkg::Path="$policy:${dpkg_path:-/usr/sbin:/usr/bin:/sbin:/bin}" \
     install -y -qq --no-install-recommends $missing >/dev/null
+
+  # Their maintainer scripts enabled their services at boot: taken back
+  # through the same helpers, for the packages this run installed alone.
+  dpkg-query -W -f='${db:Status-Abbrev} ${binary:Package}\n' |
+    awk '$1 == "ii" { print $2 }' | sort | comm -13 "$policy/before" - |
+    while read -r package; do
+      dpkg-query -L "$package" | sed -n \
+        -e "s|^/\\(usr/\\)\\{0,1\\}lib/systemd/system/\\([^/@]*\\.\\(service\\|socket\\|timer\\|path\\)\\)\$|unit \\2 $package|p" \
+        -e "s|^/etc/init\\.d/\\([^/]*\\)\$|script \\1 $package|p"
+    done | sort -u | while read -r kind name package; do
+      case $kind in
+      unit)
+        # The helper acts for a package's maintainer scripts only: here
+        # for the package's, as its own removal would.
+        if DPKG_MAINTSCRIPT_PACKAGE=$package deb-systemd-helper --quiet is-enabled "$name"; then
+          echo "install-deps: $name stays off at boot"
+          $as_root env DPKG_MAINTSCRIPT_PACKAGE="$package" DPKG_MAINTSCRIPT_NAME=postinst \
+            deb-systemd-helper disable "$name" >/dev/null
+        fi
+        ;;
+      script)
+        if ls /etc/rc[2-5S].d/S[0-9][0-9]"$name" >/dev/null 2>&1; then
+          $as_root update-rc.d "$name" disable >/dev/null 2>&1
+        fi
+        ;;
+      esac
+    done
 fi
 
 [ "$set_name" = test ] || exit 0

@@ -143,7 +143,7 @@ exact() {
   shift
   code=$(curl -s -k -o "$work/got" -w '%{http_code}' --max-time 5 "$@" "$url") || code="curl $?"
   if [ "$code" != 200 ] || ! cmp -s "$work/got" "$work/expected"; then
-    fail "GET $url $*: $code, $(head -c 200 "$work/got")"
+    fail "GET $url $*: $code, $(head -c 200 "$work/got"); the servers' logs end: $(tail -n 3 /var/log/apache2/error.log /var/log/lighttpd/error.log 2>/dev/null)"
   fi
 }
 status() { # URL [CURL_ARGS...]: the status of a GET
@@ -155,7 +155,8 @@ is() { # STATUS URL [CURL_ARGS...]
   want=$1
   shift
   got=$(status "$@")
-  [ "$got" = "$want" ] || fail "$* answers $got, not $want"
+  [ "$got" = "$want" ] ||
+    fail "$* answers $got, not $want; the servers' logs end: $(tail -n 3 /var/log/apache2/error.log /var/log/lighttpd/error.log 2>/dev/null)"
 }
 apache_url=http://127.0.0.1/cgi-bin/getgroups.cgi
 lighttpd_url=http://127.0.0.1:8080/cgi-bin/getgroups.cgi
@@ -304,7 +305,7 @@ event | worker | prefork)
   is 404 $apache_url
   case $mpm in prefork) module=cgi ;; *) module=cgid ;; esac
   command=$(cgi_command)
-  [ "$command" = "a2enmod $module && apache2ctl restart" ] ||
+  [ "$command" = "a2enmod $module && service apache2 restart" ] ||
     fail "postinst's command to turn CGI on: '$command'"
   answers "after the install"
   rm "$data_file" # the admin's own file
@@ -374,8 +375,18 @@ EOF
     invoke-rc.d lighttpd restart >/dev/null 2>&1
     started $lighttpd_pid
     neighbours_run "before the purge"
+    # What the package put here: its files, dpkg's records, its own state.
+    { dpkg -L getgroups | grep -v '^/\.$'
+      ls -d /var/lib/dpkg/info/getgroups.*; } >"$work/its_files"
     rm "$data_file"
     dpkg_logged "dpkg --purge" dpkg --purge getgroups
+    # Folders other packages share (/usr/lib/cgi-bin, ...) stay.
+    left=$(while read -r file; do
+      if [ -e "$file" ] && ! [ -d "$file" ]; then echo "$file"; fi
+      if [ -d "$file" ] && ! dpkg -S "$file" >/dev/null 2>&1; then echo "$file"; fi
+    done <"$work/its_files")
+    [ -z "$left" ] || fail "left after the purge: $left"
+    [ ! -e /var/lib/getgroups ] || fail "left after the purge: /var/lib/getgroups"
     answers "after the purge"
     neighbours_run "after the purge"
     # What the purge changed comes into force with a fresh start.
@@ -472,8 +483,7 @@ choice-*)
   if [ "$path" = choice-module ]; then
     ! grep -q 'Apache runs no CGI program' "$work/dpkg.log" ||
       fail "the upgrade says CGI is off, with mod_cgid on"
-    apache2ctl restart
-    sleep 1
+    service apache2 restart >/dev/null
     up
     expected
     exact $apache_url
@@ -502,7 +512,7 @@ upgrade-*)
   sleep 1
   up
   exact $apache_url
-  is 404 $lighttpd_url
+  off /etc/lighttpd/conf-enabled/50-getgroups.conf
   answers "after the upgrade"
   dpkg_logged "dpkg --purge" dpkg --purge getgroups
   [ ! -e /var/lib/getgroups ] || fail "left after the purge: /var/lib/getgroups"
@@ -530,8 +540,7 @@ transaction | after)
   closed "after the install"
   is 404 $apache_url
   a2enmod -q cgid
-  apache2ctl restart
-  sleep 1
+  service apache2 restart >/dev/null
   up
   exact $apache_url
   ;;
