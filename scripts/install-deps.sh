@@ -13,7 +13,7 @@
 #          web servers the end-to-end tests start, headless Chromium for the
 #          page, the JSON Schema validator, Node.js and npm with the OpenAPI
 #          linter for the contract, and the package checkers (lintian,
-#          hardening-check from devscripts).
+#          hardening-check from devscripts), and GNU time for bench/sizing.sh.
 # Every package goes by a name both releases give it. Does nothing when the
 # set is there already, so a contributor who has the packages needs no root;
 # otherwise it runs apt-get as root, or through sudo. No service is started
@@ -44,7 +44,7 @@ test="$serve
   clang libclang-rt-dev
   busybox nginx-light fcgiwrap apache2 civetweb curl
   chromium fonts-dejavu-core python3-jsonschema python3-yaml
-  wrk gnuplot-nox python3
+  wrk gnuplot-nox python3 time
   lintian devscripts ssl-cert lighttpd-mod-openssl
   crossbuild-essential-arm64 qemu-user qemu-system-arm cpio xz-utils
   libc6:arm64 libstdc++6:arm64 libgcc-s1:arm64
