@@ -20,7 +20,7 @@ release=${1:-bookworm}
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 fail() { echo "FAIL: $*" >&2; exit 1; }
 [ "$(id -u)" -eq 0 ] || fail "needs root: it makes a root with mmdebstrap and mounts into it"
-for tool in mmdebstrap curl git; do
+for tool in mmdebstrap curl git python3; do
   command -v "$tool" >/dev/null || fail "$tool is missing: apt-get install $tool"
 done
 
@@ -82,7 +82,12 @@ boot_links | diff "$work/links.2" - || fail "install-deps left what it installed
 
 echo "== 3. serve.sh and Ctrl-C"
 port=$((20000 + $(od -An -N2 -tu2 /dev/urandom) % 20000))
-setsid chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root \
+# A group of its own, as a terminal's foreground job, with SIGINT as a
+# terminal leaves it (a shell's background job ignores it).
+python3 -c 'import os, signal, sys
+signal.signal(signal.SIGINT, signal.SIG_DFL)
+os.setsid()
+os.execvp(sys.argv[1], sys.argv[1:])' chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root \
   sh -c "cd /root/src && exec scripts/serve.sh $port" >"$work/serve.log" 2>&1 &
 leader=$!
 tries=0
@@ -93,7 +98,7 @@ until curl -s -o /dev/null --max-time 5 "http://127.0.0.1:$port/cgi-bin/getgroup
   sleep 2
 done
 [ -d "$root/run/getgroups-serve" ] || fail "serve.sh, as root, serves from no /run/getgroups-serve"
-kill -INT -- "-$leader"
+kill -INT "-$leader"
 tries=0
 while [ -n "$(in_root)" ]; do
   tries=$((tries + 1))
