@@ -31,6 +31,11 @@ if [ "${EVERYDAY_INSIDE:-}" != yes ]; then
 fi
 
 work=$EVERYDAY_WORK
+# The machine's layers on a file system of their own: the package test's
+# overlays, on top of these, keep theirs on /tmp's, and dpkg in an overlay
+# of an overlay whose layers share one file system can't remove its update
+# files ("failed to remove incorporated update file").
+mount -t tmpfs -o size=4g tmpfs "$work"
 for tree in etc usr var; do
   mkdir -p "$work/$tree.upper" "$work/$tree.work"
   mount -t overlay overlay -o "lowerdir=/$tree,upperdir=$work/$tree.upper,workdir=$work/$tree.work" "/$tree"
