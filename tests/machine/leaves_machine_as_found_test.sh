@@ -102,7 +102,7 @@ kill -INT "-$leader"
 tries=0
 while [ -n "$(in_root)" ]; do
   tries=$((tries + 1))
-  [ "$tries" -lt 100 ] || fail "left after Ctrl-C: $(for pid in $(in_root); do cat "/proc/$pid/cmdline" | tr '\0' ' '; echo; done)"
+  [ "$tries" -lt 100 ] || fail "left after Ctrl-C: $(for pid in $(in_root); do tr '\0' ' ' <"/proc/$pid/cmdline"; echo; done)"
   sleep 0.1
 done
 [ ! -e "$root/run/getgroups-serve" ] || fail "serve.sh left /run/getgroups-serve"

@@ -265,7 +265,7 @@ doc_blocks() { # FOLDER
     section && /^```sh$/ { n++; inside = 1; next }
     inside && /^```$/ { inside = 0; next }
     inside { print > (out "-" n) }'
-  for block in $(ls "$work/blocks" | sort -t- -k1,1r -k2,2n); do
+  for block in $(cd "$work/blocks" && printf '%s\n' * | sort -t- -k1,1r -k2,2n); do
     echo "-- $block"
     sed 's/^/  $ /' "$work/blocks/$block"
     (cd "$1" && sh -e "$work/blocks/$block") >"$work/block.log" 2>&1 ||
