@@ -68,9 +68,9 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
   "Reads ${GETGROUPS_DATA_FILE}\n\
 and answers each request with the file's group names as JSON, with a\n\
 status code and an exact content length. A sample data file is\n\
-/usr/share/doc/getgroups/examples/data.conf. The package enables its\n\
-Apache httpd and lighttpd setups where those servers are installed (see\n\
-README.Debian).")
+/usr/share/doc/getgroups/examples/data.conf. The package enables its own\n\
+Apache httpd and lighttpd confs where those servers are installed, and no\n\
+module; Apache serves it once CGI is on (see README.Debian).")
 # The server setups are conffiles, enabled and disabled by the maintainer
 # scripts through Debian's own helpers; the triggers bring postinst back
 # when a server's files arrive after the package.
