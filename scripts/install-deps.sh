@@ -147,9 +147,12 @@ if [ -n "$missing" ] || { [ -n "$needs_arm64" ] && ! has_arm64; }; then
   if [ -n "$needs_arm64" ] && ! has_arm64; then
     $as_root dpkg --add-architecture arm64
   fi
-  # The packages there before, to tell which this run installs.
-  dpkg-query -W -f='${db:Status-Abbrev} ${binary:Package}\n' |
-    awk '$1 == "ii" { print $2 }' | sort >"$policy/before"
+  # What starts at boot before, to tell what this run's packages enable.
+  boot_links() {
+    find /etc/systemd/system -path '*.wants/*' -type l 2>/dev/null
+    ls -d /etc/rc[2-5S].d/S* 2>/dev/null || :
+  }
+  boot_links | sort >"$policy/before"
   dpkg_path=
   eval "$(apt-config shell dpkg_path DPkg::Path)"
   $as_root apt-get -o DPkg::Lock::Timeout=600 update -qq
@@ -159,32 +162,30 @@ if [ -n "$missing" ] || { [ -n "$needs_arm64" ] && ! has_arm64; }; then
     -o DPkg::Path="$policy:${dpkg_path:-/usr/sbin:/usr/bin:/sbin:/bin}" \
     install -y -qq --no-install-recommends $missing >/dev/null
 
-  # Their maintainer scripts enabled their services at boot: taken back
-  # through the same helpers, for the packages this run installed alone.
-  dpkg-query -W -f='${db:Status-Abbrev} ${binary:Package}\n' |
-    awk '$1 == "ii" { print $2 }' | sort | comm -13 "$policy/before" - |
-    while read -r package; do
-      dpkg-query -L "$package" | sed -n \
-        -e "s|^/\\(usr/\\)\\{0,1\\}lib/systemd/system/\\([^/@]*\\.\\(service\\|socket\\|timer\\|path\\)\\)\$|unit \\2 $package|p" \
-        -e "s|^/etc/init\\.d/\\([^/]*\\)\$|script \\1 $package|p"
-    done | sort -u | while read -r kind name package; do
-      case $kind in
-      unit)
-        # The helper acts for a package's maintainer scripts only: here
-        # for the package's, as its own removal would.
-        if DPKG_MAINTSCRIPT_PACKAGE=$package deb-systemd-helper --quiet is-enabled "$name"; then
-          echo "install-deps: $name stays off at boot"
-          $as_root env DPKG_MAINTSCRIPT_PACKAGE="$package" DPKG_MAINTSCRIPT_NAME=postinst \
-            deb-systemd-helper disable "$name" >/dev/null
-        fi
-        ;;
-      script)
-        if ls /etc/rc[2-5S].d/S[0-9][0-9]"$name" >/dev/null 2>&1; then
-          $as_root update-rc.d "$name" disable >/dev/null 2>&1
-        fi
-        ;;
-      esac
-    done
+  # Their maintainer scripts enabled their services at boot (and units
+  # those name, as lighttpd's maintenance timer on Debian 13): taken back
+  # through the same helpers, for what this run added alone.
+  boot_links | sort | comm -13 "$policy/before" - | while read -r link; do
+    case $link in
+    /etc/systemd/system/*)
+      unit=${link##*/}
+      # dpkg knows the unit by the path the link names, or (Debian 13's
+      # merged /usr) by the path it resolves to.
+      package=$({ dpkg-query -S "$(readlink "$link")" || dpkg-query -S "$(readlink -f "$link")"; } 2>/dev/null |
+        sed 's/:.*//;q') || :
+      [ -n "$package" ] || continue
+      echo "install-deps: $unit stays off at boot"
+      # The helper acts for a package's maintainer scripts only: here for
+      # the package's, as its own removal would.
+      $as_root env DPKG_MAINTSCRIPT_PACKAGE="$package" DPKG_MAINTSCRIPT_NAME=postinst \
+        deb-systemd-helper disable "$unit" >/dev/null
+      ;;
+    *)
+      name=${link##*/S[0-9][0-9]}
+      $as_root update-rc.d "$name" disable >/dev/null 2>&1 || :
+      ;;
+    esac
+  done
 fi
 
 [ "$set_name" = test ] || exit 0
