@@ -56,11 +56,22 @@ install(FILES ${copyright}
   DESTINATION ${doc_dir} COMPONENT doc)
 install(FILES ${PROJECT_SOURCE_DIR}/examples/data.conf
   DESTINATION ${doc_dir}/examples COMPONENT doc)
+# lintian's overrides, with the static build's own added.
+set(override_sources ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides)
 if(GETGROUPS_STATIC)
-  install(FILES ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides-static
-    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
-    RENAME ${PROJECT_NAME} COMPONENT doc)
+  list(APPEND override_sources ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides-static)
 endif()
+set(overrides "")
+foreach(source IN LISTS override_sources)
+  file(READ ${source} text)
+  string(APPEND overrides "${text}")
+endforeach()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${override_sources})
+file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/lintian-overrides
+  CONTENT "${overrides}" @ONLY)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/lintian-overrides
+  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
+  RENAME ${PROJECT_NAME} COMPONENT doc)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME getgroups)
@@ -81,9 +92,9 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
   "Reads ${GETGROUPS_DATA_FILE}\n\
 and answers each request with the file's group names as JSON, with a\n\
 status code and an exact content length. A sample data file is\n\
-/usr/share/doc/getgroups/examples/data.conf. The package enables its\n\
-Apache httpd and lighttpd setups where those servers are installed (see\n\
-README.Debian).")
+/usr/share/doc/getgroups/examples/data.conf. The package enables its own\n\
+Apache httpd and lighttpd confs where those servers are installed, and no\n\
+module; Apache serves it once CGI is on (see README.Debian).")
 # The server setups are conffiles, enabled and disabled by the maintainer
 # scripts through Debian's own helpers; the triggers bring postinst back
 # when a server's files arrive after the package.

@@ -15,7 +15,8 @@
 #          page, the JSON Schema validator, Node.js and npm with the OpenAPI
 #          linter for the contract, the package checkers (lintian,
 #          hardening-check from devscripts, faketime for the reproducibility
-#          check), reuse for the licence check and the SBOM validator.
+#          check), reuse for the licence check and the SBOM validator, and
+#          GNU time for bench/sizing.sh.
 #   sdk    what docs/firmware.md's commands need on the build machine:
 #          CMake, Ninja, pkg-config, clang with the arm64 binutils, qemu-user
 #          to run arm64 programs, dpkg-dev for the hardening check, and the
@@ -24,7 +25,11 @@
 # Every package goes by a name both releases give it. Does nothing when the
 # set is there already, so a contributor who has the packages needs no root;
 # otherwise it runs apt-get as root, or through sudo. No service is started
-# or stopped by the installation.
+# or stopped by the installation, and a service of a package it installed
+# (lighttpd, apache2, nginx, fcgiwrap's socket) is not left enabled at boot:
+# the tests start their own servers. A service the machine had before is
+# not touched. What stays for good: the packages, and the arm64 (multiarch)
+# architecture that the test and sdk sets add to dpkg.
 # Usage: scripts/install-deps.sh [serve|test|sdk]
 #        scripts/install-deps.sh --list [serve|test|sdk]   the set's packages
 set -eu
@@ -47,7 +52,7 @@ test="$serve
   clang libclang-rt-dev
   busybox nginx-light fcgiwrap apache2 civetweb curl
   chromium fonts-dejavu-core python3-jsonschema python3-yaml
-  wrk gnuplot-nox python3
+  wrk gnuplot-nox python3 time
   lintian devscripts ssl-cert lighttpd-mod-openssl reuse faketime
   crossbuild-essential-arm64 qemu-user qemu-system-arm cpio xz-utils
   libc6:arm64 libstdc++6:arm64 libgcc-s1:arm64
@@ -159,6 +164,12 @@ if [ -n "$missing" ] || { [ -n "$needs_arm64" ] && ! has_arm64; }; then
   if [ -n "$needs_arm64" ] && ! has_arm64; then
     $as_root dpkg --add-architecture arm64
   fi
+  # What starts at boot before, to tell what this run's packages enable.
+  boot_links() {
+    find /etc/systemd/system -path '*.wants/*' -type l 2>/dev/null
+    ls -d /etc/rc[2-5S].d/S* 2>/dev/null || :
+  }
+  boot_links | sort >"$policy/before"
   dpkg_path=
   eval "$(apt-config shell dpkg_path DPkg::Path)"
   $as_root apt-get -o DPkg::Lock::Timeout=600 update -qq
@@ -167,6 +178,31 @@ if [ -n "$missing" ] || { [ -n "$needs_arm64" ] && ! has_arm64; }; then
     -o DPkg::Lock::Timeout=600 \
     -o DPkg::Path="$policy:${dpkg_path:-/usr/sbin:/usr/bin:/sbin:/bin}" \
     install -y -qq --no-install-recommends $missing >/dev/null
+
+  # Their maintainer scripts enabled their services at boot (and units
+  # those name, as lighttpd's maintenance timer on Debian 13): taken back
+  # through the same helpers, for what this run added alone.
+  boot_links | sort | comm -13 "$policy/before" - | while read -r link; do
+    case $link in
+    /etc/systemd/system/*)
+      unit=${link##*/}
+      # dpkg knows the unit by the path the link names, or (Debian 13's
+      # merged /usr) by the path it resolves to.
+      package=$({ dpkg-query -S "$(readlink "$link")" || dpkg-query -S "$(readlink -f "$link")"; } 2>/dev/null |
+        sed 's/:.*//;q') || :
+      [ -n "$package" ] || continue
+      echo "install-deps: $unit stays off at boot"
+      # The helper acts for a package's maintainer scripts only: here for
+      # the package's, as its own removal would.
+      $as_root env DPKG_MAINTSCRIPT_PACKAGE="$package" DPKG_MAINTSCRIPT_NAME=postinst \
+        deb-systemd-helper disable "$unit" >/dev/null
+      ;;
+    *)
+      name=${link##*/S[0-9][0-9]}
+      $as_root update-rc.d "$name" disable >/dev/null 2>&1 || :
+      ;;
+    esac
+  done
 fi
 
 [ "$set_name" = test ] || exit 0
@@ -174,7 +210,7 @@ fi
 # The package test installs the servers again, in throwaway roots, from
 # their own .debs in apt's cache: fetch any that the cache lacks.
 uncached=""
-for server in apache2 lighttpd; do
+for server in apache2 lighttpd lighttpd-mod-openssl; do
   version=$(dpkg-query -W -f='${Version}' "$server" | sed 's/:/%3a/')
   ls /var/cache/apt/archives/"${server}_${version}"_*.deb >/dev/null 2>&1 ||
     uncached="$uncached $server"

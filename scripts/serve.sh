@@ -44,4 +44,15 @@ fi
 
 echo "Serving http://127.0.0.1:$port/ (the page) and"
 echo "        http://127.0.0.1:$port/cgi-bin/getgroups.cgi (Ctrl-C stops)"
-exec lighttpd -D -f "$work/lighttpd.conf"
+# Ctrl-C reaches lighttpd too (the terminal's whole group); this waits for
+# it to end, then takes back the folder it served from as root, so that
+# nothing of the run is left but the build.
+lighttpd -D -f "$work/lighttpd.conf" &
+server=$!
+trap 'kill "$server" 2>/dev/null || :' INT TERM HUP
+status=0
+wait "$server" || status=$?
+# A signal ends the first wait early; the second one sees lighttpd exit.
+wait "$server" 2>/dev/null || :
+[ "$(id -u)" != 0 ] || rm -rf "$serve"
+exit "$status"

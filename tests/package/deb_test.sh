@@ -73,9 +73,7 @@ expected="./etc/apache2/conf-available/getgroups.conf
 ./usr/share/doc/getgroups/changelog.gz
 ./usr/share/doc/getgroups/copyright
 ./usr/share/doc/getgroups/deploy.md.gz
-./usr/share/doc/getgroups/examples/data.conf"
-[ "$linkage" != static ] ||
-  expected="$expected
+./usr/share/doc/getgroups/examples/data.conf
 ./usr/share/lintian/overrides/getgroups"
 [ "$files" = "$(echo "$expected" | sort)" ] || fail "file list: $files"
 dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles >"$scratch/conffiles"

@@ -4,11 +4,11 @@
 # One path of debian_install_test.sh through an admin's life with the
 # package, as PID 1 of its own namespaces (see there for the paths).
 # Usage: debian_install_round.sh PATH DEB NEWER_DEB SCRATCH REQUEST_MIX \
-#          DATA_FILE APACHE2_DEB LIGHTTPD_DEB
+#          DATA_FILE SERVER_DEBS OLD_DEB
 # shellcheck disable=SC2086 # lists of trees, links and steps split in words
 set -eu
-path=$1 deb=$2 newer=$3 work=$4 request_mix=$5 data_file=$6
-apache2_deb=$7 lighttpd_deb=$8
+path=$1 deb=$2 newer=$3 work=$4 request_mix=$5 data_file=$6 server_debs=$7
+old_deb=$8
 fail() { echo "FAIL: $path: $*" >&2; exit 1; }
 
 for tree in etc usr var; do
@@ -18,6 +18,7 @@ done
 mount -t tmpfs tmpfs /run
 mkdir -p /run/lock
 ip link set lo up
+ip addr add 127.0.0.2/8 dev lo 2>/dev/null || : # the other client address
 # Packages start no server from here: the test starts them, on 127.0.0.1.
 # Restarts and reloads of the running ones go through, as on a real
 # machine, so that the maintainer scripts' own are tested.
@@ -45,6 +46,32 @@ stop_servers() {
 }
 trap stop_servers EXIT
 
+install_deb() { # DEB...: dpkg -i, its output shown; a failure fails
+  dpkg -i "$@" >"$work/dpkg.log" 2>&1 || fail "dpkg -i $*: $(cat "$work/dpkg.log")"
+  sed 's/^/  | /' "$work/dpkg.log"
+}
+dpkg_logged() { # WHAT COMMAND...: a dpkg run other than an install
+  what=$1
+  shift
+  "$@" >"$work/dpkg.log" 2>&1 || fail "$what: $(cat "$work/dpkg.log")"
+  sed 's/^/  | /' "$work/dpkg.log"
+}
+
+# Debian's stock server trees, whatever the machine has: the servers (and
+# whatever depends on them, lighttpd-mod-deflate, Apache's modules) go with
+# their trees and state, and come back from their own .debs as on a new
+# machine. The dependents stay installed in dpkg's records; their files in
+# the trees are gone, as on a machine that never enabled them.
+servers_gone() {
+  dpkg_logged "purging the servers" dpkg --purge --force-depends \
+    lighttpd-mod-openssl lighttpd apache2
+  rm -rf /etc/apache2 /etc/lighttpd /var/lib/apache2 /var/log/apache2 \
+    /var/log/lighttpd /var/cache/lighttpd /var/lib/getgroups
+}
+servers_back() {
+  install_deb $server_debs
+}
+
 # waits for a server's pid file after it was started.
 started() { # PIDFILE
   tries=0
@@ -64,16 +91,11 @@ start_lighttpd() {
   lighttpd -f /etc/lighttpd/lighttpd.conf
   started $lighttpd_pid
 }
-still_running() { # what happened
-  runs $apache_pid || fail "Apache stopped after $1: $(tail -n 5 /var/log/apache2/error.log)"
-  if [ "$lighttpd" = yes ]; then
-    runs $lighttpd_pid || fail "lighttpd stopped after $1: $(tail -n 5 /var/log/lighttpd/error.log)"
-  fi
-}
 
 # The stock trees' ports on 127.0.0.1 (lighttpd's on 8080), and with tls,
-# HTTPS with HTTP/2 and Debian's snakeoil certificate, as an admin sets
-# them: Apache's default-ssl site on 443, lighttpd's 10-ssl.conf on 8443.
+# HTTPS with Debian's snakeoil certificate, as an admin sets them: Apache's
+# default-ssl site on 443 (with HTTP/2 under the threaded MPMs), lighttpd's
+# 10-ssl.conf on 8443.
 ports() {
   sed -i 's/^\(\s*\)Listen \(80\|443\)$/\1Listen 127.0.0.1:\2/' /etc/apache2/ports.conf
   sed -i -e 's/^server.port *= *80$/server.port = 8080\nserver.bind = "127.0.0.1"/' \
@@ -84,26 +106,20 @@ tls() {
   a2enmod -q ssl
   a2ensite -q default-ssl
   # Debian's http2.conf offers h2 first.
-  a2enmod -q http2
+  [ "$mpm" = prefork ] || a2enmod -q http2
   lighty-enable-mod ssl >/dev/null
   sed -i -e 's|^ssl.pemfile = .*|ssl.pemfile = "/etc/ssl/certs/ssl-cert-snakeoil.pem"\nssl.privkey = "/etc/ssl/private/ssl-cert-snakeoil.key"|' \
     -e 's|"0.0.0.0:443"|"127.0.0.1:8443"|' -e '/use-ipv6.pl/d' /etc/lighttpd/conf-available/10-ssl.conf
 }
+mpm_is() { # MPM: the admin's choice of Apache's MPM
+  [ "$1" = event ] && return 0
+  a2dismod -q mpm_event
+  a2enmod -q "mpm_$1"
+}
 
-# Apache's module for CGI programs under this MPM.
-case $path in
-prefork) cgi=cgi ;;
-*) cgi=cgid ;;
-esac
 ours="/etc/apache2/conf-enabled/getgroups.conf /etc/lighttpd/conf-enabled/50-getgroups.conf"
-shared="/etc/apache2/mods-enabled/$cgi.load /etc/apache2/mods-enabled/sed.load
-  /etc/lighttpd/conf-enabled/10-cgi.conf"
 on() { for link; do [ -e "$link" ] || fail "$link is off"; done; }
 off() { for link; do [ ! -e "$link" ] || fail "$link is on"; done; }
-install_deb() { # DEB...: dpkg -i, its output shown; a failure fails
-  dpkg -i "$@" >"$work/dpkg.log" 2>&1 || fail "dpkg -i $*: $(cat "$work/dpkg.log")"
-  sed 's/^/  | /' "$work/dpkg.log"
-}
 # The state the package keeps: never a line twice.
 no_repeats() {
   if [ -d /var/lib/getgroups ]; then
@@ -122,18 +138,50 @@ expected() {
   sed '1,/^\r$/d' "$work/response" >"$work/expected"
   grep -q '"Status": 0' "$work/expected" || fail "the endpoint says: $(cat "$work/response")"
 }
-# exact URL: one GET gets the reply, byte for byte.
+# exact URL [CURL_ARGS...]: one GET gets the reply, byte for byte.
 exact() {
-  code=$(curl -s -k -o "$work/got" -w '%{http_code}' --max-time 5 "$1") || code="curl $?"
+  url=$1
+  shift
+  code=$(curl -s -k -o "$work/got" -w '%{http_code}' --max-time 5 "$@" "$url") || code="curl $?"
   if [ "$code" != 200 ] || ! cmp -s "$work/got" "$work/expected"; then
-    fail "GET $1: $code, $(head -c 200 "$work/got")"
+    fail "GET $url $*: $code, $(head -c 200 "$work/got"); the servers' logs end: $(tail -n 3 /var/log/apache2/error.log /var/log/lighttpd/error.log 2>/dev/null)"
   fi
 }
-status() { # URL: the status of a GET
-  curl -s -k -o /dev/null -w '%{http_code}' --max-time 5 "$1" || echo "curl $?"
+status() { # URL [CURL_ARGS...]: the status of a GET
+  url=$1
+  shift
+  curl -s -k -o /dev/null -w '%{http_code}' --max-time 5 "$@" "$url" || echo "curl $?"
+}
+is() { # STATUS URL [CURL_ARGS...]
+  want=$1
+  shift
+  got=$(status "$@")
+  [ "$got" = "$want" ] ||
+    fail "$* answers $got, not $want; the servers' logs end: $(tail -n 3 /var/log/apache2/error.log /var/log/lighttpd/error.log 2>/dev/null)"
 }
 apache_url=http://127.0.0.1/cgi-bin/getgroups.cgi
 lighttpd_url=http://127.0.0.1:8080/cgi-bin/getgroups.cgi
+# A server is up when it answers a new request, whatever its pid says.
+answers() { # WHEN
+  for url in http://127.0.0.1/ http://127.0.0.1:8080/; do
+    [ "$url" != http://127.0.0.1:8080/ ] || [ "$lighttpd" = yes ] || continue
+    case $(status "$url") in
+    200 | 403 | 404) ;;
+    *) fail "$url is not answered $1: $(status "$url"); $(tail -n 5 /var/log/apache2/error.log /var/log/lighttpd/error.log 2>/dev/null)" ;;
+    esac
+  done
+}
+
+# waits until both servers answer again after a restart.
+up() {
+  tries=0
+  until [ "$(status http://127.0.0.1/)" != "curl 7" ] &&
+    { [ "$lighttpd" = no ] || [ "$(status http://127.0.0.1:8080/)" != "curl 7" ]; }; do
+    tries=$((tries + 1))
+    [ "$tries" -lt 50 ] || fail "no server answers after the restart"
+    sleep 0.1
+  done
+}
 
 # The server trees as files, links, owners and modes, and their contents.
 # Of Apache's state in /var/lib/apache2, the files: the helpers make empty
@@ -143,6 +191,26 @@ snapshot() {
   { find $trees -printf '%p %y %m %u:%g %l\n'
     find /var/lib/apache2 ! -type d -printf '%p %y %m %u:%g %l\n'; } | sort
   find $trees /var/lib/apache2 -type f -exec sha256sum {} + | sort
+}
+modules() { ls /etc/apache2/mods-enabled /etc/lighttpd/conf-enabled; }
+
+# An admin's CGI program in /usr/lib/cgi-bin that no server runs: the
+# package must not open it. Its source holds a line never to be served.
+admin_program() {
+  printf '#!/bin/sh\nSECRET=admin\nprintf "Content-Type: text/plain\\r\\n\\r\\nadmin program\\n"\n' \
+    >/usr/lib/cgi-bin/admin.cgi
+  chmod 755 /usr/lib/cgi-bin/admin.cgi
+}
+closed() { # WHEN: neither server runs or serves the admin's program
+  for url in http://127.0.0.1/cgi-bin/admin.cgi http://127.0.0.1:8080/cgi-bin/admin.cgi; do
+    [ "$url" != http://127.0.0.1:8080/cgi-bin/admin.cgi ] || [ "$lighttpd" = yes ] || continue
+    code=$(curl -s -o "$work/got" -w '%{http_code}' --max-time 5 "$url") || code="curl $?"
+    [ "$code" = 404 ] || fail "$url $1: $code, $(head -c 200 "$work/got")"
+  done
+}
+# The command postinst says turns CGI on, from its output.
+cgi_command() {
+  sed -n '/To serve it, run:/{n;s/^getgroups: *//p;}' "$work/dpkg.log"
 }
 
 # The admin's own CGI program behind Apache (ScriptAlias) and another
@@ -181,38 +249,105 @@ neighbours_run() { # WHEN
   done
 }
 
-lighttpd=yes
-case $path in
-event | prefork)
-  # First install with both servers running and serving HTTPS, the whole
-  # request mix on every transport; then removal and a new install, and a
-  # purge beside an admin's CGI program and another package's conf.
-  if [ "$path" = prefork ]; then
-    a2dismod -q mpm_event
-    a2enmod -q mpm_prefork
-    lighttpd=no
-  fi
-  ports
-  # Prefork serves plain HTTP: with mod_ssl loaded, its children die on the
-  # 2 MiB bodies' 413s ("couldn't release the accept mutex") and Apache
-  # exits, with or without this package's setup.
-  [ "$path" = prefork ] || tls
-  snapshot >"$work/before"
-  start_apache
-  [ "$lighttpd" = no ] || start_lighttpd
-  install_deb "$deb"
-  on $ours $shared
-  still_running "the install"
-  expected
-  if [ "$path" = prefork ]; then https=""; else https="h1.1 h2"; fi
-  # getgroups.conf refuses bodies over 1 MiB (LimitRequestBody).
-  python3 "$request_mix" "apache_$path" "$apache_url" "$work/expected" 1048576 ||
-    fail "apache: $(tail -n 20 /var/log/apache2/error.log)"
-  for transport in $https; do
-    python3 "$request_mix" --transport "$transport" "apache_$path" \
-      https://127.0.0.1/cgi-bin/getgroups.cgi "$work/expected" 1048576 ||
-      fail "apache over $transport: $(tail -n 20 /var/log/apache2/error.log)"
+# The documents' command blocks as an admin runs them, in their order:
+# README.Debian's indented ones, and deploy.md's sh blocks of the package's
+# section, from the installed package's own copies. Each block runs in
+# FOLDER, as a whole, with sh -e.
+doc_blocks() { # FOLDER
+  mkdir -p "$work/blocks"
+  # A block there follows a blank line, every line indented by 4 spaces
+  # or more; a list item's indented lines follow its text.
+  awk -v out="$work/blocks/readme" '
+    /^    / && (inside || blank) { if (!inside) { n++; inside = 1 }
+      sub(/^    /, ""); print > (out "-" n); blank = 0; next }
+    { inside = 0; blank = ($0 == "") }' /usr/share/doc/getgroups/README.Debian
+  zcat /usr/share/doc/getgroups/deploy.md.gz | awk -v out="$work/blocks/deploy" '
+    /^## / { section = ($0 == "## On Debian: the package") }
+    section && /^```sh$/ { n++; inside = 1; next }
+    inside && /^```$/ { inside = 0; next }
+    inside { print > (out "-" n) }'
+  for block in $(cd "$work/blocks" && printf '%s\n' * | sort -t- -k1,1r -k2,2n); do
+    echo "-- $block"
+    sed 's/^/  $ /' "$work/blocks/$block"
+    (cd "$1" && sh -e "$work/blocks/$block") >"$work/block.log" 2>&1 ||
+      fail "$block failed: $(cat "$work/block.log")"
+    sed 's/^/  | /' "$work/block.log"
   done
+}
+
+lighttpd=yes
+mpm=event
+case $path in
+event | worker | prefork)
+  # The package beside running servers that serve HTTPS, whatever the MPM:
+  # it opens nothing, takes back all it did, and the command it prints
+  # makes Apache serve it; then no request of the mix stops a server, on
+  # any transport.
+  mpm=$path
+  servers_gone
+  servers_back
+  mpm_is "$mpm"
+  ports
+  tls
+  admin_program
+  expected_after=$(snapshot)
+  modules >"$work/modules"
+  start_apache
+  start_lighttpd
+  closed "before the install"
+  install_deb "$deb"
+  on $ours
+  closed "after the install"
+  modules | diff "$work/modules" - | grep -v '^[0-9a-z,]*$' >"$work/modules.diff" || :
+  [ "$(cat "$work/modules.diff")" = "> 50-getgroups.conf" ] ||
+    fail "the install changed the modules: $(cat "$work/modules.diff")"
+  expected
+  exact $lighttpd_url
+  is 404 $apache_url
+  case $mpm in prefork) module=cgi ;; *) module=cgid ;; esac
+  command=$(cgi_command)
+  [ "$command" = "a2enmod $module && service apache2 restart" ] ||
+    fail "postinst's command to turn CGI on: '$command'"
+  answers "after the install"
+  rm "$data_file" # the admin's own file
+  dpkg_logged "dpkg --purge" dpkg --purge getgroups
+  closed "after the purge"
+  answers "after the purge"
+  [ "$(snapshot)" = "$expected_after" ] ||
+    fail "the server trees differ after the purge: $(snapshot | diff - /dev/fd/3 3<<EOF
+$expected_after
+EOF
+)"
+
+  echo "-- the documented command"
+  install_deb "$deb"
+  command=$(cgi_command)
+  sh -ec "$command" >"$work/command.log" 2>&1 || fail "$command: $(cat "$work/command.log")"
+  sleep 1
+  up
+  expected
+  exact $apache_url
+  exact $lighttpd_url
+  # What the command opens besides, as postinst says: serve-cgi-bin.conf.
+  is 200 http://127.0.0.1/cgi-bin/admin.cgi
+  a2disconf -q serve-cgi-bin
+  apache2ctl graceful
+  sleep 1
+  up
+  closed "with CGI on and serve-cgi-bin off"
+  exact $apache_url
+  case $mpm in prefork) https=h1.1 ;; *) https="h1.1 h2" ;; esac
+  python3 "$request_mix" "apache_$mpm" "$apache_url" "$work/expected" ||
+    fail "apache: $(tail -n 20 /var/log/apache2/error.log)"
+  answers "after the request mix"
+  for transport in $https; do
+    python3 "$request_mix" --transport "$transport" "apache_$mpm" \
+      https://127.0.0.1/cgi-bin/getgroups.cgi "$work/expected" ||
+      fail "apache over $transport: $(tail -n 20 /var/log/apache2/error.log)"
+    answers "after the request mix over $transport"
+  done
+  exact $apache_url
+  [ "$mpm" = event ] || lighttpd=no
   if [ "$lighttpd" = yes ]; then
     python3 "$request_mix" lighttpd "$lighttpd_url" "$work/expected" ||
       fail "lighttpd: $(tail -n 20 /var/log/lighttpd/error.log)"
@@ -224,20 +359,16 @@ event | prefork)
     # A range of the reply is no JSON document: the whole reply comes back.
     range=$(curl -s -o /dev/null -w '%{http_code}' -H 'Range: bytes=0-3' "$lighttpd_url")
     [ "$range" = 200 ] || fail "lighttpd answers a range request with $range"
+    answers "after the request mix"
 
-    # Removed, the endpoint is gone and its setups are off; the modules
-    # stay. Installed again, both setups are back.
-    dpkg -r getgroups >"$work/remove.log" 2>&1 || fail "dpkg -r: $(cat "$work/remove.log")"
-    sed 's/^/  | /' "$work/remove.log"
+    # Removed, the endpoint is gone and its setups are off; installed
+    # again, both are back.
+    dpkg_logged "dpkg -r" dpkg -r getgroups
     off $ours
-    on $shared
-    still_running "the removal"
-    for url in $apache_url $lighttpd_url; do
-      [ "$(status "$url")" = 404 ] || fail "removed, $url answers $(status "$url")"
-    done
+    answers "after the removal"
+    for url in $apache_url $lighttpd_url; do is 404 "$url"; done
     install_deb "$deb"
-    on $ours $shared
-    still_running "the install after the removal"
+    on $ours
     exact $apache_url
     exact $lighttpd_url
     neighbours
@@ -245,106 +376,174 @@ event | prefork)
     invoke-rc.d lighttpd restart >/dev/null 2>&1
     started $lighttpd_pid
     neighbours_run "before the purge"
-  fi
-
-  # What the package put here: its files, dpkg's records, its own state.
-  { dpkg -L getgroups | grep -v '^/\.$'
-    ls -d /var/lib/dpkg/info/getgroups.*; } >"$work/its_files"
-  rm "$data_file" # the admin's own file
-  dpkg --purge getgroups >"$work/purge.log" 2>&1 || fail "dpkg --purge: $(cat "$work/purge.log")"
-  sed 's/^/  | /' "$work/purge.log"
-  still_running "the purge"
-  if [ "$lighttpd" = yes ]; then
+    # What the package put here: its files, dpkg's records, its own state.
+    { dpkg -L getgroups | grep -v '^/\.$'
+      ls -d /var/lib/dpkg/info/getgroups.*; } >"$work/its_files"
+    rm "$data_file"
+    dpkg_logged "dpkg --purge" dpkg --purge getgroups
+    # Folders other packages share (/usr/lib/cgi-bin, ...) stay.
+    left=$(while read -r file; do
+      if [ -e "$file" ] && ! [ -d "$file" ]; then echo "$file"; fi
+      if [ -d "$file" ] && ! dpkg -S "$file" >/dev/null 2>&1; then echo "$file"; fi
+    done <"$work/its_files")
+    [ -z "$left" ] || fail "left after the purge: $left"
+    [ ! -e /var/lib/getgroups ] || fail "left after the purge: /var/lib/getgroups"
+    answers "after the purge"
     neighbours_run "after the purge"
-    on /etc/lighttpd/conf-enabled/50-otherapp.conf
     # What the purge changed comes into force with a fresh start.
     stop_servers
     start_apache
     start_lighttpd
     neighbours_run "after the purge and a restart"
-    stop_servers
-    a2disconf -q admin-cgi
-    lighty-disable-mod otherapp >/dev/null
-    rm /etc/apache2/conf-available/admin-cgi.conf /etc/lighttpd/conf-available/50-otherapp.conf
+    is 404 $apache_url
+    is 404 $lighttpd_url
   fi
-  on $shared
-  # The trees are as before but for the shared modules the first install
-  # enabled, which stay, and the neighbours' traces.
-  keep="mods-enabled/($cgi|sed)\.|conf-enabled/(10-cgi|50-otherapp|admin-cgi)\.conf|/var/lib/apache2/(module|conf)/[a-z_]+/($cgi|sed|admin-cgi)( |$)"
-  snapshot | grep -Ev "$keep" >"$work/after"
-  grep -Ev "$keep" "$work/before" | diff - "$work/after" || fail "the server trees differ after the purge"
-  # Folders other packages share (/usr/lib/cgi-bin, ...) stay.
-  left=$(while read -r file; do
-    if [ -e "$file" ] && ! [ -d "$file" ]; then echo "$file"; fi
-    if [ -d "$file" ] && ! dpkg -S "$file" >/dev/null 2>&1; then echo "$file"; fi
-  done <"$work/its_files")
-  [ -z "$left" ] || fail "left after the purge: $left"
-  if [ -e /var/lib/getgroups ]; then fail "left after the purge: /var/lib/getgroups"; fi
+  ;;
+
+docs)
+  # The command blocks of README.Debian and deploy.md, as written, after
+  # the first install beside running servers: the endpoint then answers
+  # 127.0.0.1 on both servers and refuses 127.0.0.2, and runs no other
+  # program; the upgrade block keeps the admin's edited conffile.
+  servers_gone
+  servers_back
+  ports
+  admin_program
+  start_apache
+  start_lighttpd
+  install_deb "$deb"
+  mkdir -p "$work/debs"
+  cp "$newer" "$work/debs/"
+  echo "# the admin's line" >>/etc/apache2/conf-available/getgroups.conf
+  cp /etc/apache2/conf-available/getgroups.conf "$work/edited"
+  # Both servers take 443 in Debian's trees: lighttpd moves, as the page
+  # says one of them must.
+  sed -i -e 's|"0.0.0.0:443"|"127.0.0.1:8443"|' -e '/use-ipv6.pl/d' \
+    /etc/lighttpd/conf-available/10-ssl.conf
+  doc_blocks "$work/debs"
+  expected
+  [ "$(dpkg-query -W -f '${Version}' getgroups)" = "$(dpkg-deb -f "$newer" Version)" ] ||
+    fail "the upgrade block did not upgrade"
+  cmp -s "$work/edited" /etc/apache2/conf-available/getgroups.conf ||
+    fail "the upgrade replaced the admin's getgroups.conf"
+  [ -f /etc/apache2/conf-available/getgroups.conf.dpkg-dist ] ||
+    fail "no getgroups.conf.dpkg-dist beside the admin's"
+  started $lighttpd_pid
+  up
+  exact $apache_url
+  exact $lighttpd_url
+  is 403 $apache_url --interface 127.0.0.2
+  is 403 $lighttpd_url --interface 127.0.0.2
+  exact https://127.0.0.1/cgi-bin/getgroups.cgi --http2
+  exact https://127.0.0.1:8443/cgi-bin/getgroups.cgi --http2
+  is 403 https://127.0.0.1/cgi-bin/getgroups.cgi --interface 127.0.0.2
+  is 403 https://127.0.0.1:8443/cgi-bin/getgroups.cgi --interface 127.0.0.2
+  closed "after the documents' commands"
+  answers "after the documents' commands"
   ;;
 
 choice-*)
-  # What an admin turns off stays off through a reinstall and an upgrade
-  # to a newer version with a changed conffile.
+  # What an admin turns off stays off, and a module the admin turned on
+  # stays on, through a reinstall and an upgrade to a newer version with a
+  # changed conffile; an edited conffile is kept, the new one beside it.
   lighttpd=no
+  servers_gone
+  servers_back
   ports
   install_deb "$deb"
-  on $ours $shared
+  on $ours
   case $path in
-  choice-conf) a2disconf -q getgroups; choice=/etc/apache2/conf-enabled/getgroups.conf ;;
-  choice-module) a2dismod -q "$cgi"; choice=/etc/apache2/mods-enabled/$cgi.load ;;
-  choice-lighttpd) lighty-disable-mod getgroups >/dev/null; choice=/etc/lighttpd/conf-enabled/50-getgroups.conf ;;
-  choice-sed) a2dismod -q sed; choice=/etc/apache2/mods-enabled/sed.load ;;
+  choice-conf) a2disconf -q getgroups; choice="off /etc/apache2/conf-enabled/getgroups.conf" ;;
+  choice-module) a2enmod -q cgid; choice="on /etc/apache2/mods-enabled/cgid.load" ;;
+  choice-lighttpd) lighty-disable-mod getgroups >/dev/null; choice="off /etc/lighttpd/conf-enabled/50-getgroups.conf" ;;
+  choice-edit) echo "# the admin's line" >>/etc/apache2/conf-available/getgroups.conf; choice="on $ours" ;;
   esac
+  cp /etc/apache2/conf-available/getgroups.conf "$work/before.conf"
   start_apache
   for step in "reinstall $deb" "upgrade $newer"; do
     set -- $step
     echo "-- $1"
-    install_deb "$2"
-    off "$choice"
+    # The unattended way, which keeps an edited conffile.
+    dpkg_logged "dpkg -i $2" dpkg --force-confdef --force-confold -i "$2"
+    $choice
     no_repeats
-    still_running "the $1"
+    answers "the $1"
   done
   version=$(dpkg-deb -f "$newer" Version)
   [ "$(dpkg-query -W -f '${Version}' getgroups)" = "$version" ] || fail "not upgraded to $version"
-  dpkg-deb --fsys-tarfile "$newer" | tar -xO ./etc/apache2/conf-available/getgroups.conf |
-    cmp -s - /etc/apache2/conf-available/getgroups.conf || fail "the upgrade kept the old getgroups.conf"
-  if [ "$path" = choice-sed ]; then
-    grep -q 'mod_sed is off' "$work/dpkg.log" || fail "the upgrade did not warn that mod_sed is off"
+  dpkg-deb --fsys-tarfile "$newer" | tar -xO ./etc/apache2/conf-available/getgroups.conf >"$work/new.conf"
+  if [ "$path" = choice-edit ]; then
+    cmp -s "$work/before.conf" /etc/apache2/conf-available/getgroups.conf ||
+      fail "the upgrade replaced the edited getgroups.conf"
+    cmp -s "$work/new.conf" /etc/apache2/conf-available/getgroups.conf.dpkg-dist ||
+      fail "the new getgroups.conf is not beside it as getgroups.conf.dpkg-dist"
+  else
+    cmp -s "$work/new.conf" /etc/apache2/conf-available/getgroups.conf ||
+      fail "the upgrade kept the old getgroups.conf"
+  fi
+  if [ "$path" = choice-module ]; then
+    ! grep -q 'Apache runs no CGI program' "$work/dpkg.log" ||
+      fail "the upgrade says CGI is off, with mod_cgid on"
+    service apache2 restart >/dev/null
+    up
     expected
     exact $apache_url
-    # Without mod_sed no body reaches the endpoint: a prompt 413.
-    head -c 30 /dev/zero >"$work/body"
-    for try in 1 2 3 4 5 6 7 8 9 10; do
-      got=$(curl -s -o /dev/null -w '%{http_code} %{time_total}' --max-time 5 \
-        --data-binary @"$work/body" "$apache_url") || got="curl $?"
-      case $got in
-      "413 0."*) ;;
-      *) fail "a 30-byte POST without mod_sed, try $try: $got (status, seconds)" ;;
-      esac
-    done
   fi
+  ;;
+
+upgrade-*)
+  # From an earlier version, whatever it enabled: the admin's state is kept
+  # as it is (here, lighttpd's conf turned off), the endpoint still
+  # answers, and what that version kept in /var/lib/getgroups is tidied.
+  servers_gone
+  servers_back
+  ports
+  start_apache
+  start_lighttpd
+  install_deb "$old_deb"
+  lighty-disable-mod getgroups >/dev/null
+  invoke-rc.d lighttpd restart >/dev/null 2>&1
+  started $lighttpd_pid
+  modules >"$work/modules"
+  install_deb "$newer"
+  modules | diff "$work/modules" - || fail "the upgrade changed what is enabled"
+  [ ! -e /var/lib/getgroups/enabled-modules ] || fail "the upgrade left /var/lib/getgroups/enabled-modules"
+  expected
+  apache2ctl graceful
+  sleep 1
+  up
+  exact $apache_url
+  off /etc/lighttpd/conf-enabled/50-getgroups.conf
+  answers "after the upgrade"
+  dpkg_logged "dpkg --purge" dpkg --purge getgroups
+  [ ! -e /var/lib/getgroups ] || fail "left after the purge: /var/lib/getgroups"
   ;;
 
 transaction | after)
   # The servers installed with the package in one transaction (the package
   # configured first, the servers only unpacked), or after it.
-  dpkg --purge lighttpd-mod-openssl lighttpd apache2 >"$work/servers.log" 2>&1 ||
-    fail "purging the servers: $(cat "$work/servers.log")"
+  servers_gone
   if [ "$path" = transaction ]; then
-    install_deb "$deb" "$apache2_deb" "$lighttpd_deb"
+    install_deb "$deb" $server_debs
   else
     install_deb "$deb"
     echo "-- the servers"
-    install_deb "$apache2_deb" "$lighttpd_deb"
+    servers_back
   fi
-  on $ours $shared
+  on $ours
   no_repeats
   ports
   expected
+  admin_program
   start_apache
   start_lighttpd
-  exact $apache_url
   exact $lighttpd_url
+  closed "after the install"
+  is 404 $apache_url
+  a2enmod -q cgid
+  service apache2 restart >/dev/null
+  up
+  exact $apache_url
   ;;
 *) fail "no such path" ;;
 esac

@@ -5,28 +5,41 @@
 # in private mount, PID, network and IPC namespaces of its own, whose /etc,
 # /usr and /var are overlays of this machine's (a tmpfs on /run), so that
 # dpkg, the maintainer scripts and the servers change nothing outside, and
-# the paths share no System V IPC. The paths
-# are an admin's life with the package:
-#   event     first install beside running servers that serve HTTPS (stock
-#             Apache, event MPM, and lighttpd, with Debian's snakeoil
-#             certificate): every request of request_mix.py over HTTP, HTTPS
-#             with HTTP/2 and HTTPS with HTTP/1.1 must get the exact reply;
-#             removal and a new install; a purge beside an admin's own CGI
-#             program and another package's lighttpd conf, which must still
-#             run and never be served as source; the trees then as before,
-#             but for the shared modules, which stay;
-#   prefork   the same first install and purge with Apache's prefork MPM,
-#             over plain HTTP;
-#   choice-*  the admin turns off the conf, the CGI module, the lighttpd
-#             conf or mod_sed, then reinstalls and upgrades to a newer
-#             version with a changed conffile: it stays off; without
-#             mod_sed, bodies get a prompt 413;
+# the paths share no System V IPC. Each path first takes the servers, their
+# trees and whatever depends on them (lighttpd-mod-deflate, Apache's
+# modules, the admin's sites) away and installs Debian's stock servers from
+# their .debs, so that what else the machine has does not matter; the
+# machine's own servers, on port 80 or not, are outside the namespaces.
+# The paths are an admin's life with the package:
+#   event, worker, prefork  Apache under each MPM (mod_cgid, mod_cgid,
+#             mod_cgi) and lighttpd, both serving HTTPS with Debian's
+#             snakeoil certificate (HTTP/2 under the threaded MPMs): the
+#             install opens no other program in /usr/lib/cgi-bin and
+#             enables no module, lighttpd serves the endpoint at once, the
+#             purge leaves the trees exactly as before; installed again,
+#             the command postinst prints makes Apache serve it, and every
+#             request of request_mix.py over HTTP, HTTPS with HTTP/2 and
+#             HTTPS with HTTP/1.1 gets the exact reply, with both servers
+#             still answering new requests; under event also removal and a
+#             new install, and a purge beside an admin's ScriptAlias
+#             program and another package's lighttpd conf that depends on
+#             cgi, which must still run and never be served as source;
+#   docs      README.Debian's and deploy.md's command blocks as written, from
+#             the installed copies: CGI on, the access drop-ins (127.0.0.2
+#             refused, 127.0.0.1 answered), the unattended upgrade that
+#             keeps an edited conffile beside the new .dpkg-dist;
+#   choice-*  the admin turns off the conf or the lighttpd conf, turns on
+#             mod_cgid, or edits the conffile, then reinstalls and upgrades
+#             to a newer version with a changed conffile: the choice stays;
+#   upgrade-1.0.0, upgrade-main  from the earlier versions, built here from
+#             their commits: what is enabled stays as the admin has it;
 #   transaction  the servers installed in the same dpkg run as the package,
 #             configured after it;
 #   after     the servers installed after the package.
 # The newer version is built here from the same sources. The servers' .debs
 # come from the archive cache. Servers are stopped by their pid; the PID
-# namespace ends whatever is left.
+# namespace ends whatever is left. The machine's packages and /etc are the
+# same after as before.
 # Usage: debian_install_test.sh BUILD_DIR SOURCE_DIR DATA_FILE
 set -eu
 build=$1 source=$2 data_file=$3
@@ -36,8 +49,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 [ "$(id -u)" -eq 0 ] ||
   skip "needs root: dpkg installs the package into overlays of /etc, /usr and /var"
 # As root, a tool that is missing is a failure that says what to install.
-for tool in unshare:util-linux dpkg:dpkg apache2ctl:apache2 lighttpd:lighttpd \
-  lighty-enable-mod:lighttpd curl:curl python3:python3 make-ssl-cert:ssl-cert; do
+for tool in unshare:util-linux mount:mount ip:iproute2 dpkg:dpkg apache2ctl:apache2 \
+  lighttpd:lighttpd lighty-enable-mod:lighttpd curl:curl python3:python3 \
+  make-ssl-cert:ssl-cert git:git; do
   command -v "${tool%%:*}" >/dev/null ||
     fail "${tool%%:*} is missing: install the Debian package ${tool#*:}"
 done
@@ -57,8 +71,15 @@ server_deb() { # PACKAGE
   cp "$file" "$scratch/server-debs/"
   echo "$scratch/server-debs/$(basename "$file")"
 }
-apache2_deb=$(server_deb apache2)
-lighttpd_deb=$(server_deb lighttpd)
+server_debs="$(server_deb apache2) $(server_deb lighttpd) $(server_deb lighttpd-mod-openssl)"
+
+# The machine as it is now, to compare with after the paths.
+machine_state() {
+  dpkg -l
+  find /etc -xdev -printf '%p %y %m %u:%g %l\n' | sort
+  find /etc -xdev -type f -exec sha256sum {} + 2>/dev/null | sort
+}
+machine_state >"$scratch/machine.before"
 
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/out" >/dev/null
 deb=$(ls "$scratch"/out/*.deb)
@@ -80,10 +101,28 @@ cpack --config "$newer_tree/build/CPackConfig.cmake" -G DEB -B "$newer_tree/out"
 newer=$(ls "$newer_tree"/out/*.deb)
 [ "$(dpkg-deb -f "$newer" Version)" = "$next" ] || fail "the newer build is not $next"
 
+# The earlier versions an admin upgrades from, built from their commits.
+old_deb() { # NAME COMMIT
+  tree=$scratch/old-$1
+  mkdir -p "$tree"
+  git -C "$source" archive "$2" | tar -xf - -C "$tree" ||
+    fail "no commit $2 in $source: the upgrade paths need the history"
+  cmake -S "$tree" -B "$tree/build" -G Ninja -DGETGROUPS_BUILD_TESTS=OFF \
+    -DGETGROUPS_BUILD_BENCH=OFF "-DGETGROUPS_DATA_FILE=$data_file" >/dev/null
+  cmake --build "$tree/build" >/dev/null
+  cpack --config "$tree/build/CPackConfig.cmake" -G DEB -B "$tree/out" >/dev/null
+  ls "$tree"/out/*.deb
+}
+deb_1_0_0=$(old_deb 1.0.0 22fdd6f)
+deb_main=$(old_deb main 27f70e3)
+
 # The paths run side by side: each has its own network. GETGROUPS_EXTRA_DEB
 # names another .deb, e.g. one built on an older release, that takes the
 # first install's paths too (as extra-event, extra-prefork).
-paths="event prefork choice-conf choice-module choice-lighttpd choice-sed transaction after"
+paths="event worker prefork docs choice-conf choice-module choice-lighttpd choice-edit
+  upgrade-1.0.0 upgrade-main transaction after"
+# GETGROUPS_PACKAGE_PATHS="docs event" runs only those, while working on them.
+paths=${GETGROUPS_PACKAGE_PATHS:-$paths}
 runs=$paths
 if [ -n "${GETGROUPS_EXTRA_DEB:-}" ]; then
   [ -f "$GETGROUPS_EXTRA_DEB" ] || fail "no such .deb: $GETGROUPS_EXTRA_DEB"
@@ -92,11 +131,16 @@ fi
 for run in $runs; do
   path=${run#extra-} run_deb=$deb
   [ "$path" = "$run" ] || run_deb=$GETGROUPS_EXTRA_DEB
+  case $path in
+  upgrade-1.0.0) old=$deb_1_0_0 ;;
+  upgrade-main) old=$deb_main ;;
+  *) old=- ;;
+  esac
   mkdir -p "$scratch/$run"
   # PID 1 of the namespace reaps the servers' children, as init does.
   unshare --mount --pid --net --ipc --fork --mount-proc --propagation private \
     sh -c 'sh "$@" & wait $!' sh "$here/debian_install_round.sh" "$path" "$run_deb" "$newer" \
-    "$scratch/$run" "$here/request_mix.py" "$data_file" "$apache2_deb" "$lighttpd_deb" \
+    "$scratch/$run" "$here/request_mix.py" "$data_file" "$server_debs" "$old" \
     >"$scratch/$run.log" 2>&1 &
   echo $! >"$scratch/$run.pid"
 done
@@ -106,5 +150,8 @@ for run in $runs; do
   echo "== $run"
   cat "$scratch/$run.log"
 done
+machine_state >"$scratch/machine.after"
+diff "$scratch/machine.before" "$scratch/machine.after" >"$scratch/machine.diff" ||
+  failed="$failed (the machine changed: $(head -c 2000 "$scratch/machine.diff"))"
 [ -z "$failed" ] || fail "paths:$failed"
-echo "ok: installed, served exactly over HTTP and HTTPS (HTTP/2, HTTP/1.1) by Apache (event, prefork) and lighttpd, the admin's choices kept, removed, purged with the shared modules left"
+echo "ok: installed, opening nothing else and enabling no module; served exactly over HTTP and HTTPS (HTTP/2, HTTP/1.1) by Apache (event, worker, prefork) and lighttpd once CGI is on as postinst says; the documents' commands, the admin's choices and upgrades from 1.0.0 and main kept; removed, purged to the trees as before; the machine as it was"
