@@ -60,6 +60,7 @@ if unshare -n true 2>/dev/null; then offline="unshare -n"; fi
 build() {
   name=$1
   shift
+  # shellcheck disable=SC2016 # expanded by the inner shell
   (cd "$src" && $offline sh -ec '
     cmake -S . -B "build-$0" -DCMAKE_BUILD_TYPE=Release -DGETGROUPS_BUILD_TESTS=OFF "$@" >/dev/null
     cmake --build "build-$0" >/dev/null
@@ -68,4 +69,4 @@ build() {
 }
 build amd64
 build arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake
-(cd "$out" && ls getgroups_"$version"_*.deb | sed 's/^/dist: /')
+for deb in "$out"/getgroups_"$version"_*.deb; do echo "dist: $deb"; done
