@@ -85,8 +85,7 @@ gpg --batch --list-secret-keys "$keyid" >/dev/null 2>&1 || die "no secret key fo
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-git -C "$repo" bundle create -q "$work/src.bundle" "$sha" 2>/dev/null ||
-  git -C "$repo" bundle create "$work/src.bundle" "$sha"
+git clone -q --no-hardlinks --no-checkout "$repo" "$work/src"
 mkdir -p "$cache" "$work/new"
 
 # 1. The build root: Debian 12 with what dist.sh needs, arm64 as a foreign
@@ -100,9 +99,9 @@ mmdebstrap --quiet --variant=apt --architectures=amd64,arm64 --include="$package
   --skip=download/empty --skip=essential/unlink \
   --setup-hook='mkdir -p "$1"/var/cache/apt/archives/' \
   --setup-hook="sync-in $cache /var/cache/apt/archives/" \
-  --customize-hook="copy-in $work/src.bundle /root" \
+  --customize-hook='mkdir -p "$1/root/src"' \
+  --customize-hook="sync-in $work/src /root/src" \
   --customize-hook='chroot "$1" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 sh -ec "
-    git clone -q /root/src.bundle /root/src
     cd /root/src && git checkout -q --detach '"$sha"'
     scripts/dist.sh /root/out"' \
   --customize-hook="sync-out /root/out $work/new" \
