@@ -4,16 +4,16 @@
 #   1. in a clean Debian 12 root (mmdebstrap, the oldest release we support:
 #      its .debs install on 13), scripts/dist.sh makes the source tarball and
 #      the amd64 and arm64 .debs;
-#   2. here, each artefact that OUT already holds under the same name must
-#      be byte for byte the same, or nothing is published;
-#   3. reprepro takes the .debs into the apt repository OUT/apt (suite
+#   2. reprepro takes the .debs into the apt repository OUT/apt (suite
 #      stable, component main, Origin and Label "getgroups") and signs it;
-#      reprepro itself refuses a package whose version it holds with other
-#      content;
-#   4. OUT/apt gets the repository's public key,
+#      it refuses a package whose version it holds with other content, and
+#      the tarball and the .debs beside the repository must be byte for
+#      byte what OUT holds under their names, if it does: a version is
+#      published once;
+#   3. OUT/apt gets the repository's public key,
 #      getgroups-archive-keyring.pgp, and getgroups.sources (deb822, with
 #      Signed-By) naming URL;
-#   5. OUT/SHA256SUMS over every published file, with its detached
+#   4. OUT/SHA256SUMS over every published file, with its detached
 #      signature OUT/SHA256SUMS.asc.
 # OUT keeps every release: run this with the same OUT for the next version.
 # The repository's own state (reprepro's conf and db) is OUT/reprepro, which
@@ -25,8 +25,10 @@
 #                 https://getgroups.example.org/apt)
 #   --key KEYID   the signing key, in the keyring of GNUPGHOME (or ~/.gnupg):
 #                 ed25519, or RSA of 3072 bits or more, not expired
-# Environment: RELEASE_CACHE (default /var/cache/getgroups-release) keeps
-# the clean root's downloaded packages.
+#   --keyring-add KEYID  a key that getgroups-archive-keyring.pgp carries
+#                 too: the next key, while admins move to it (repeatable)
+# Environment: RELEASE_CACHE (default /var/cache/getgroups-release) keeps,
+# in build-bookworm/, the clean root's downloaded packages.
 [ -n "${BASH_VERSION:-}" ] || exec bash "$0" "$@"
 set -euo pipefail
 
@@ -40,12 +42,13 @@ usage() {
   exit 2
 }
 
-commit=HEAD url=https://getgroups.example.org/apt key=""
+commit=HEAD url=https://getgroups.example.org/apt key="" also=()
 while [ $# -gt 0 ]; do
   case $1 in
   --commit) commit=${2:?} && shift 2 ;;
   --url) url=${2:?} && shift 2 ;;
   --key) key=${2:?} && shift 2 ;;
+  --keyring-add) also+=("${2:?}") && shift 2 ;;
   -*) usage ;;
   *) break ;;
   esac
@@ -56,7 +59,7 @@ repo=$(cd "$(dirname "$0")/.." && pwd)
 sha=$(git -C "$repo" rev-parse --verify "$commit^{commit}") || die "no commit '$commit'"
 mkdir -p "$1"
 out=$(cd "$1" && pwd)
-cache=${RELEASE_CACHE:-/var/cache/getgroups-release}
+cache=${RELEASE_CACHE:-/var/cache/getgroups-release}/build-bookworm
 
 for tool in mmdebstrap:mmdebstrap reprepro:reprepro gpg:gpg; do
   command -v "${tool%%:*}" >/dev/null && continue
@@ -117,14 +120,7 @@ for arch in amd64 arm64; do
 done
 say "getgroups $version: $(cd "$work/new" && echo *)"
 
-# 2. A version is published once: what OUT holds under a name stays.
-for file in "getgroups-$version.tar.gz" "${debs[@]}"; do
-  if [ -e "$out/$file" ] && ! cmp -s "$out/$file" "$work/new/$file"; then
-    die "$file was published already with other content; a changed package needs a new version (CMakeLists.txt, packaging/changelog)"
-  fi
-done
-
-# 3. The repository. reprepro exports and signs Release (InRelease,
+# 2. The repository. reprepro exports and signs Release (InRelease,
 # Release.gpg) itself; its Origin and Label are what unattended-upgrades'
 # Origins-Pattern matches. Packages is kept uncompressed as well, so that
 # what apt checks is plain to see.
@@ -159,10 +155,21 @@ case $digest in
 8 | 9 | 10) ;; # SHA-256, SHA-384, SHA-512
 *) die "Release is signed with digest algorithm '$digest'; set digest-algo SHA512 in gpg.conf" ;;
 esac
+# What OUT holds under a name stays: the tarball, which reprepro doesn't
+# know, and the .debs beside the repository.
+for file in "getgroups-$version.tar.gz" "${debs[@]}"; do
+  if [ -e "$out/$file" ] && ! cmp -s "$out/$file" "$work/new/$file"; then
+    die "$file was published already with other content; a changed package needs a new version (CMakeLists.txt, packaging/changelog)"
+  fi
+done
+
 cp "$work/new/getgroups-$version.tar.gz" "${debs[@]/#/$work/new/}" "$out/"
 
-# 4. The key and the source an admin installs.
-gpg --batch --export "$keyid" >"$out/apt/getgroups-archive-keyring.pgp"
+# 3. The key and the source an admin installs.
+for extra in "${also[@]}"; do
+  gpg --batch --list-keys "$extra" >/dev/null 2>&1 || die "no key '$extra' to add to the keyring"
+done
+gpg --batch --export "$keyid" "${also[@]}" >"$out/apt/getgroups-archive-keyring.pgp"
 cat >"$out/apt/getgroups.sources" <<EOF
 Types: deb
 URIs: $url
@@ -171,8 +178,8 @@ Components: main
 Signed-By: /etc/apt/keyrings/getgroups-archive-keyring.pgp
 EOF
 
-# 5. Checksums of everything published, and their signature.
-# h-28's SBOMs, one beside each artefact, once scripts/sbom.sh exists:
+# 4. Checksums of everything published, and their signature.
+# The SBOMs, one beside each artefact, where scripts/sbom.sh exists:
 if [ -x "$repo/scripts/sbom.sh" ]; then "$repo/scripts/sbom.sh" "$out"; fi
 (cd "$out" && find . -path ./reprepro -prune -o -type f ! -name 'SHA256SUMS*' -print |
   sed 's|^\./||' | LC_ALL=C sort | xargs sha256sum) >"$out/SHA256SUMS"
