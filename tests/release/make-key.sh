@@ -17,4 +17,4 @@ mkdir -p "$GNUPGHOME"
 chmod 700 "$GNUPGHOME"
 gpg --batch --quiet --passphrase '' \
   --quick-gen-key "$name <release-test@invalid>" ed25519 sign 1d 2>/dev/null
-gpg --batch --with-colons --list-keys "$name" | awk -F: '$1 == "pub" { print $5; exit }'
+gpg --batch --with-colons --list-keys "$name" 2>/dev/null | awk -F: '$1 == "pub" { print $5; exit }'
