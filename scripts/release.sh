@@ -90,6 +90,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 git clone -q --no-hardlinks --no-checkout "$repo" "$work/src"
 mkdir -p "$cache" "$work/new"
+# One build root at a time copies the cache in and out.
+exec 9>"$cache.lock"
+flock 9
 
 # 1. The build root: Debian 12 with what dist.sh needs, arm64 as a foreign
 # architecture; the commit cloned in; dist.sh's output copied out. apt's
@@ -110,6 +113,7 @@ mmdebstrap --quiet --variant=apt --architectures=amd64,arm64 --include="$package
   --customize-hook="sync-out /root/out $work/new" \
   --customize-hook="sync-out /var/cache/apt/archives $cache" \
   bookworm /dev/null || die "the build in the clean root failed"
+exec 9>&-
 
 version=$(basename "$(ls "$work"/new/getgroups-*.tar.gz)" .tar.gz) version=${version#getgroups-}
 debs=()

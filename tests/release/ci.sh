@@ -9,13 +9,14 @@
 #   3. a tree with a changed conffile under the same version is refused,
 #      and leaves the repository as it was;
 #   4. 1.1.1 (tests/release/make-next.sh) is released into a copy of the
-#      repository: the repository after an upgrade was published;
+#      repository: the repository after an upgrade was published; and
+#      1.0.0, built from 22fdd6f, into one of its own;
 #   5. copies with one byte of Packages changed, and with Release signed by
 #      another key;
 #   6. in clean Debian 12 and 13 roots, tests/release/in-root.sh: README.md's
 #      install blocks as written, apt's refusals, the upgrade (apt-get
-#      upgrade on 12, unattended-upgrade on 13); every reply must be the
-#      sample data file's exact one.
+#      upgrade on 12, unattended-upgrade on 13), the upgrade from 1.0.0;
+#      every reply must be the sample data file's exact one.
 # Apache in the roots listens on 127.0.0.1:80, so that the README's request
 # is the one sent: nothing else may be listening there.
 # Usage: tests/release/ci.sh [--commit REV] [RELEASE...]   (default: 12 13)
@@ -128,6 +129,17 @@ release next "$www/next" "$work/next/scripts/release.sh" --commit next --url "$b
 grep -c '^Version: ' "$www/next/apt/dists/stable/main/binary-amd64/Packages" |
   grep -qx 1 || die "the next repository lists more than one getgroups"
 
+# 4b. 1.0.0 as built from 22fdd6f, the first release, in a repository of
+# its own: the commit's tree with this checkout's release.sh and dist.sh
+# beside it (the package is the commit's; they only build and publish it).
+git clone -q --no-hardlinks "$repo" "$work/old"
+git -C "$work/old" checkout -q -B old 22fdd6f
+cp "$repo/scripts/dist.sh" "$repo/scripts/release.sh" "$work/old/scripts/"
+git -C "$work/old" add scripts/dist.sh scripts/release.sh
+git -C "$work/old" -c user.name=test -c user.email=test@invalid commit -q -m "release.sh and dist.sh to build 1.0.0"
+release old "$www/old" "$work/old/scripts/release.sh" --commit old --url "$base/old/apt" ||
+  die "release.sh of 1.0.0 failed: $(tail -n 5 "$logs/release-old.log")"
+
 # 5. What apt must refuse: one byte of Packages (and so of Packages.gz,
 # which apt may fetch instead), and Release signed by another key.
 mkdir -p "$www/tampered" "$www/otherkey"
@@ -186,6 +198,8 @@ for release in "${releases[@]}"; do
   say "$release: the README's blocks, apt's refusals, the upgrade by $mode ($(elapsed))"
   results=$logs/$release
   mkdir -p "$results" "$cache/root-$release"
+  exec 9>"$cache/root-$release.lock"
+  flock 9
   # shellcheck disable=SC2016 # "$1" is the root, expanded by mmdebstrap's hooks
   mmdebstrap --quiet --variant=apt --include=ca-certificates \
     --skip=download/empty --skip=essential/unlink \
@@ -198,11 +212,12 @@ for release in "${releases[@]}"; do
     --customize-hook="sync-out /var/cache/apt/archives $cache/root-$release" \
     "$release" /dev/null >"$logs/mmdebstrap-$release.log" 2>&1 ||
     die "$release: mmdebstrap failed: $(tail -n 5 "$logs/mmdebstrap-$release.log")"
+  exec 9>&-
   [ "$(cat "$results/status")" = 0 ] || {
     tail -n 20 "$results/in-root.log" >&2
     die "$release: in-root.sh failed"
   }
-  for reply in repository upgrade build; do
+  for reply in repository upgrade build old; do
     python3 "$repo/tests/release/exact_reply.py" "$work/expected" "$results/reply-$reply.out" ||
       die "$release: the reply after the $reply step is not the sample's exact one"
   done

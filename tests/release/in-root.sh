@@ -6,6 +6,7 @@
 #   BASE/next/apt      the same repository after 1.1.1 was published
 #   BASE/tampered/apt  1.1.0 with one byte of its Packages files changed
 #   BASE/otherkey/apt  1.1.0 with Release signed by another key
+#   BASE/old/apt       1.0.0 as built from 22fdd6f, its first release
 # In order, each step's output in /root/check/results:
 #   1. README.md's "repository" block as written, but for its repo= line,
 #      which names BASE/good/apt; then the "data-file" block, whose reply
@@ -20,7 +21,10 @@
 #      way the conf stays off; the admin turns it on again
 #      (reply-upgrade.out);
 #   4. purge, then the "build" block in the release's tarball, and the
-#      "data-file" block again (reply-build.out).
+#      "data-file" block again (reply-build.out);
+#   5. purge, 1.0.0 from BASE/old/apt, the admin turns its Apache conf off,
+#      then apt-get upgrade from BASE/good/apt: the same Apache and
+#      lighttpd modules and confs enabled afterwards (reply-old.out).
 # The init system is the one step a root lacks: systemctl here is a
 # stand-in that starts or restarts Apache with apache2ctl, listening on
 # 127.0.0.1:80 only, and no package starts a service (policy-rc.d).
@@ -84,6 +88,7 @@ changed=$(sed "s|^repo=.*|repo=$base/good/apt|" "$blocks/repository.sh" |
   diff "$blocks/repository.sh" - | grep -c '^>' || true)
 [ "$changed" -eq 1 ] || fail "the repository block has no single repo= line to point here"
 run repository repository.log "s|^repo=.*|repo=$base/good/apt|"
+cp /etc/apt/sources.list.d/getgroups.sources "$check/run/getgroups.sources"
 apt-cache policy getgroups >"$results/policy.txt"
 grep -q "$base/good/apt stable/main" "$results/policy.txt" ||
   fail "getgroups is not from $base/good/apt: $(cat "$results/policy.txt")"
@@ -158,8 +163,31 @@ curl -si http://127.0.0.1/cgi-bin/getgroups.cgi >"$results/reply-upgrade.out"
 # 4. The package built by hand from the release's tarball.
 stop_apache
 apt-get purge -y getgroups >"$results/purge.log" 2>&1
-rm -f "$sources" /etc/apt/keyrings/getgroups-archive-keyring.pgp
-cd "$check"/src/getgroups-*
-run build build.log
+rm "$sources"
+(cd "$check"/src/getgroups-* && run build build.log)
 run data-file reply-build.out
+
+# 5. From the 1.0.0 that is out there, upgraded through the repository:
+# 1.0.0's own scripts run on the way, and may take nothing back.
+apt-get purge -y getgroups >"$results/purge-build.log" 2>&1
+sed "s|^URIs: .*|URIs: $base/old/apt|" "$check/run/getgroups.sources" >"$sources"
+apt-get update >"$results/update-old.log" 2>&1
+apt-get install -y getgroups >"$results/install-old.log" 2>&1
+[ "$(dpkg-query -W -f='${Version}' getgroups)" = 1.0.0 ] || fail "1.0.0 did not install"
+a2disconf getgroups >/dev/null
+enabled() { ls /etc/apache2/mods-enabled /etc/apache2/conf-enabled /etc/lighttpd/conf-enabled 2>/dev/null; }
+enabled >"$results/enabled-1.0.0.txt"
+sed -i "s|^URIs: .*|URIs: $base/good/apt|" "$sources"
+apt-get update >"$results/update-from-old.log" 2>&1
+apt-get upgrade -y >"$results/upgrade-from-old.log" 2>&1 </dev/null ||
+  fail "apt-get upgrade from 1.0.0: $(tail -n 5 "$results/upgrade-from-old.log")"
+[ "$(dpkg-query -W -f='${Version}' getgroups)" = "$(cat "$results/version-repository.txt")" ] ||
+  fail "1.0.0 was not upgraded to the repository's version"
+enabled >"$results/enabled-after.txt"
+diff "$results/enabled-1.0.0.txt" "$results/enabled-after.txt" >&2 ||
+  fail "the upgrade from 1.0.0 changed what is enabled"
+step "ok: 1.0.0 upgraded, the same modules and confs enabled, the conf still off"
+a2enconf getgroups >/dev/null
+systemctl restart apache2
+curl -si http://127.0.0.1/cgi-bin/getgroups.cgi >"$results/reply-old.out"
 step "done"
