@@ -175,7 +175,7 @@ apt-get update >"$results/update-old.log" 2>&1
 apt-get install -y getgroups >"$results/install-old.log" 2>&1
 [ "$(dpkg-query -W -f='${Version}' getgroups)" = 1.0.0 ] || fail "1.0.0 did not install"
 a2disconf getgroups >/dev/null
-enabled() { ls /etc/apache2/mods-enabled /etc/apache2/conf-enabled /etc/lighttpd/conf-enabled 2>/dev/null; }
+enabled() { ls /etc/apache2/mods-enabled /etc/apache2/conf-enabled /etc/lighttpd/conf-enabled 2>/dev/null || :; }
 enabled >"$results/enabled-1.0.0.txt"
 sed -i "s|^URIs: .*|URIs: $base/good/apt|" "$sources"
 apt-get update >"$results/update-from-old.log" 2>&1
