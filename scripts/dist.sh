@@ -1,0 +1,72 @@
+#!/bin/sh
+# SPDX-License-Identifier: MIT
+# The artefacts of one commit, into OUT:
+#   getgroups-VERSION.tar.gz   the commit's tree (git archive, gzip -n): the
+#                              same commit gives the same bytes with the
+#                              same git and gzip, which is why
+#                              scripts/release.sh runs this in a clean
+#                              Debian 12 root
+#   getgroups_VERSION_amd64.deb, getgroups_VERSION_arm64.deb
+#                              built from that tarball, unpacked in a fresh
+#                              folder, with the README's commands and no
+#                              network (unshare -n where it can), so that
+#                              the tarball is known to build offline
+# Timestamps come from the commit (SOURCE_DATE_EPOCH). Needs git, cmake,
+# the serve set's compilers and libraries, file and dpkg-dev, and for arm64
+# crossbuild-essential-arm64 with libglib2.0-dev:arm64 and
+# libjansson-dev:arm64.
+# Usage: scripts/dist.sh [--commit REV] OUT
+set -eu
+
+commit=HEAD
+if [ "${1:-}" = --commit ]; then
+  commit=${2:?}
+  shift 2
+fi
+[ $# -eq 1 ] || {
+  echo "usage: $0 [--commit REV] OUT" >&2
+  exit 2
+}
+out=$1
+repo=$(cd "$(dirname "$0")/.." && pwd)
+sha=$(git -C "$repo" rev-parse --verify "$commit^{commit}")
+version=$(git -C "$repo" show "$sha:CMakeLists.txt" |
+  sed -n '/^project(getgroups/,/)/s/^ *VERSION \([0-9.]*\)$/\1/p')
+[ -n "$version" ] || {
+  echo "dist: no VERSION in $sha's CMakeLists.txt" >&2
+  exit 1
+}
+SOURCE_DATE_EPOCH=$(git -C "$repo" log -1 --format=%ct "$sha")
+export SOURCE_DATE_EPOCH
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+tarball=$out/getgroups-$version.tar.gz
+
+git -C "$repo" archive --format=tar --prefix="getgroups-$version/" "$sha" |
+  gzip -9n >"$tarball"
+echo "dist: $tarball"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+tar -C "$work" -xzf "$tarball"
+src=$work/getgroups-$version
+
+# No network while building: what the tarball lacks can't be fetched.
+offline=
+if unshare -n true 2>/dev/null; then offline="unshare -n"; fi
+[ -n "$offline" ] || echo "dist: no network namespace here; building with the network"
+
+# build NAME CMAKE-ARG...: the README's build commands, then cpack.
+build() {
+  name=$1
+  shift
+  # shellcheck disable=SC2016 # expanded by the inner shell
+  (cd "$src" && $offline sh -ec '
+    cmake -S . -B "build-$0" -DCMAKE_BUILD_TYPE=Release -DGETGROUPS_BUILD_TESTS=OFF "$@" >/dev/null
+    cmake --build "build-$0" >/dev/null
+    cd "build-$0" && cpack -G DEB >/dev/null' "$name" "$@")
+  cp "$src/build-$name"/getgroups_*.deb "$out/"
+}
+build amd64
+build arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake
+for deb in "$out"/getgroups_"$version"_*.deb; do echo "dist: $deb"; done

@@ -1,0 +1,227 @@
+#!/bin/bash
+# SPDX-License-Identifier: MIT
+# The release as users meet it, as root, from a commit of this checkout:
+#   1. scripts/release.sh cuts 1.1.0 (the commit's version) with a key made
+#      for this run, into a repository served over HTTP on 127.0.0.1 by
+#      lighttpd;
+#   2. the same commit released again into a copy of it is accepted, and
+#      gives the same tarball and .debs: reproducible from two clean roots;
+#   3. a tree with a changed conffile under the same version is refused,
+#      and leaves the repository as it was;
+#   4. 1.1.1 (tests/release/make-next.sh) is released into a copy of the
+#      repository: the repository after an upgrade was published; and
+#      1.0.0, built from 22fdd6f, into one of its own;
+#   5. copies with one byte of Packages changed, and with Release signed by
+#      another key;
+#   6. in clean Debian 12 and 13 roots, tests/release/in-root.sh: README.md's
+#      install blocks as written, apt's refusals, the upgrade (apt-get
+#      upgrade on 12, unattended-upgrade on 13), the upgrade from 1.0.0;
+#      every reply must be the sample data file's exact one.
+# Apache in the roots listens on 127.0.0.1:80, so that the README's request
+# is the one sent: nothing else may be listening there.
+# Usage: tests/release/ci.sh [--commit REV] [RELEASE...]   (default: 12 13)
+# Environment: RELEASE_CACHE (default /var/cache/getgroups-release) keeps
+# the downloaded packages; test-logs/release/ gets every step's output.
+[ -n "${BASH_VERSION:-}" ] || exec bash "$0" "$@"
+set -euo pipefail
+
+say() { echo "release-test: $*"; }
+die() {
+  echo "release-test: FAIL: $*" >&2
+  exit 1
+}
+commit=HEAD
+if [ "${1:-}" = --commit ]; then
+  commit=${2:?} && shift 2
+fi
+releases=("$@")
+[ ${#releases[@]} -gt 0 ] || releases=(12 13)
+[ "$(id -u)" -eq 0 ] || die "needs root: clean roots, and apt in them"
+repo=$(cd "$(dirname "$0")/../.." && pwd)
+sha=$(git -C "$repo" rev-parse --verify "$commit^{commit}")
+cache=${RELEASE_CACHE:-/var/cache/getgroups-release}
+export RELEASE_CACHE=$cache
+logs=$repo/test-logs/release
+rm -rf "$logs" && mkdir -p "$logs"
+started=$(date +%s)
+elapsed() { echo "$(($(date +%s) - started)) s"; }
+
+for tool in mmdebstrap lighttpd curl python3; do
+  command -v "$tool" >/dev/null && continue
+  DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install \
+    -y -qq --no-install-recommends "$tool" >/dev/null || die "can't install $tool"
+done
+port_in_use() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
+port_in_use 80 && die "something listens on 127.0.0.1:80, where the roots' Apache must"
+
+work=$(mktemp -d /var/tmp/getgroups-release-test.XXXXXX)
+server=""
+cleanup() {
+  local status=$?
+  set +e
+  if [ -n "$server" ]; then
+    kill "$server" 2>/dev/null
+    wait "$server" 2>/dev/null
+  fi
+  for home in "$work"/key-*; do GNUPGHOME=$home gpgconf --kill all 2>/dev/null; done
+  rm -rf "$work"
+  say "$(elapsed) in all"
+  exit "$status"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+port=""
+for _ in $(seq 50); do
+  candidate=$((20000 + RANDOM % 20000))
+  port_in_use "$candidate" || { port=$candidate && break; }
+done
+[ -n "$port" ] || die "no free port on 127.0.0.1"
+base=http://127.0.0.1:$port
+www=$work/www
+mkdir -p "$www"
+
+key=$("$repo/tests/release/make-key.sh" "$work/key-ci" "getgroups CI archive")
+other=$("$repo/tests/release/make-key.sh" "$work/key-other" "someone else")
+
+# release NAME OUT ARGS...: scripts/release.sh of this checkout or a copy.
+release() {
+  local name=$1 out=$2
+  shift 2
+  say "release $name ($(elapsed))"
+  GNUPGHOME=$work/key-ci "$@" --key "$key" "$out" >"$logs/release-$name.log" 2>&1
+}
+
+# 1. 1.1.0, as released.
+release first "$www/good" "$repo/scripts/release.sh" --commit "$sha" --url "$base/good/apt" ||
+  die "release.sh failed: $(tail -n 5 "$logs/release-first.log")"
+version=$(sed -n 's/^Version: //p' "$www/good/apt/dists/stable/main/binary-amd64/Packages")
+say "released getgroups $version"
+
+# 2. Again, from another clean root: the same bytes, so accepted.
+cp -a "$www/good" "$work/again"
+release again "$work/again" "$repo/scripts/release.sh" --commit "$sha" --url "$base/good/apt" ||
+  die "the same commit released again was refused: $(tail -n 5 "$logs/release-again.log")"
+for file in getgroups-"$version".tar.gz getgroups_"$version"_amd64.deb getgroups_"$version"_arm64.deb; do
+  cmp "$www/good/$file" "$work/again/$file" || die "$file differs between two releases of $sha"
+done
+say "ok: the same commit gives the same tarball and .debs"
+
+# 3. Other content under the same version: refused, repository unchanged.
+"$repo/tests/release/make-next.sh" --same-version "$repo" "$sha" "$work/same" >/dev/null
+cp -a "$www/good" "$work/reused"
+(cd "$work/reused" && find . -path ./reprepro -prune -o -type f -print | sort | xargs sha256sum) >"$work/reused.before"
+if release reused "$work/reused" "$work/same/scripts/release.sh" --commit next --url "$base/good/apt"; then
+  die "release.sh published other content as getgroups $version"
+fi
+grep -q "reprepro refused getgroups_${version}_amd64.deb" "$logs/release-reused.log" ||
+  die "the reused version failed, but not as refused by reprepro: $(tail -n 5 "$logs/release-reused.log")"
+(cd "$work/reused" && find . -path ./reprepro -prune -o -type f -print | sort | xargs sha256sum) |
+  cmp -s - "$work/reused.before" || die "the refused release changed the published files"
+say "ok: other content under $version is refused, nothing published"
+
+# 4. The next version, into a copy of the repository.
+"$repo/tests/release/make-next.sh" "$repo" "$sha" "$work/next" >/dev/null
+cp -a "$www/good" "$www/next"
+release next "$www/next" "$work/next/scripts/release.sh" --commit next --url "$base/next/apt" ||
+  die "release.sh of the next version failed: $(tail -n 5 "$logs/release-next.log")"
+grep -c '^Version: ' "$www/next/apt/dists/stable/main/binary-amd64/Packages" |
+  grep -qx 1 || die "the next repository lists more than one getgroups"
+
+# 4b. 1.0.0 as built from 22fdd6f, the first release, in a repository of
+# its own: the commit's tree with this checkout's release.sh and dist.sh
+# beside it (the package is the commit's; they only build and publish it).
+git clone -q --no-hardlinks "$repo" "$work/old"
+git -C "$work/old" checkout -q -B old 22fdd6f
+cp "$repo/scripts/dist.sh" "$repo/scripts/release.sh" "$work/old/scripts/"
+git -C "$work/old" add scripts/dist.sh scripts/release.sh
+git -C "$work/old" -c user.name=test -c user.email=test@invalid commit -q -m "release.sh and dist.sh to build 1.0.0"
+release old "$www/old" "$work/old/scripts/release.sh" --commit old --url "$base/old/apt" ||
+  die "release.sh of 1.0.0 failed: $(tail -n 5 "$logs/release-old.log")"
+
+# 5. What apt must refuse: one byte of Packages (and so of Packages.gz,
+# which apt may fetch instead), and Release signed by another key.
+mkdir -p "$www/tampered" "$www/otherkey"
+cp -a "$www/good/apt" "$www/tampered/apt"
+packages=$www/tampered/apt/dists/stable/main/binary-amd64/Packages
+sed -i 's/^Priority: optional$/Priority: optionaL/' "$packages"
+[ "$(cmp -l "$www/good/apt/dists/stable/main/binary-amd64/Packages" "$packages" | wc -l)" -eq 1 ] ||
+  die "the tampered Packages is not one byte off"
+gzip -9nc "$packages" >"$packages.gz"
+cp -a "$www/good/apt" "$www/otherkey/apt"
+rm "$www/otherkey/apt/dists/stable/InRelease" "$www/otherkey/apt/dists/stable/Release.gpg"
+GNUPGHOME=$work/key-other gpg --batch --quiet --local-user "$other" --digest-algo SHA512 \
+  --clearsign -o "$www/otherkey/apt/dists/stable/InRelease" "$www/otherkey/apt/dists/stable/Release"
+GNUPGHOME=$work/key-other gpg --batch --quiet --local-user "$other" --digest-algo SHA512 \
+  --detach-sign --armor -o "$www/otherkey/apt/dists/stable/Release.gpg" "$www/otherkey/apt/dists/stable/Release"
+
+# The web server: lighttpd, serving the folder as a static web server
+# would; up once it answers.
+cat >"$work/lighttpd.conf" <<EOF
+server.document-root = "$www"
+server.bind = "127.0.0.1"
+server.port = $port
+server.errorlog = "$logs/lighttpd-error.log"
+mimetype.assign = ("" => "application/octet-stream")
+EOF
+lighttpd -D -f "$work/lighttpd.conf" >"$logs/lighttpd.log" 2>&1 &
+server=$!
+for _ in $(seq 100); do
+  curl -fs -o /dev/null "$base/good/apt/getgroups.sources" && break
+  kill -0 "$server" 2>/dev/null || die "lighttpd stopped: $(cat "$logs/lighttpd.log")"
+  sleep 0.1
+done
+curl -fs -o /dev/null "$base/good/apt/getgroups.sources" || die "lighttpd serves nothing at $base"
+
+# The sample file's reply, from examples/data.conf: its group headers in
+# order, each once.
+names=$(sed -n 's/^\[\(.*\)\]$/\1/p' "$repo/examples/data.conf" | awk '!seen[$0]++')
+printf '{"Status": 0, "Groups": [%s]}' \
+  "$(printf '%s\n' "$names" | sed 's/.*/"&"/' | paste -sd, | sed 's/,/, /g')" >"$work/expected"
+
+"$repo/tests/release/readme-blocks.sh" "$repo/README.md" "$work/blocks" >/dev/null
+mkdir -p "$work/check/src"
+cp -r "$work/blocks" "$work/check/blocks"
+cp "$repo/tests/release/in-root.sh" "$work/check/"
+tar -C "$work/check/src" -xzf "$www/good/getgroups-$version.tar.gz"
+
+# 6. Each release's root: apt-get upgrade on the oldest, unattended-upgrade
+# on the others.
+mode=apt
+for release in "${releases[@]}"; do
+  case $release in
+  12 | bookworm) release=bookworm ;;
+  13 | trixie) release=trixie ;;
+  *) die "unknown release $release" ;;
+  esac
+  say "$release: the README's blocks, apt's refusals, the upgrade by $mode ($(elapsed))"
+  results=$logs/$release
+  mkdir -p "$results" "$cache/root-$release"
+  exec 9>"$cache/root-$release.lock"
+  flock 9
+  # shellcheck disable=SC2016 # "$1" is the root, expanded by mmdebstrap's hooks
+  mmdebstrap --quiet --variant=apt --include=ca-certificates \
+    --skip=download/empty --skip=essential/unlink \
+    --setup-hook='mkdir -p "$1"/var/cache/apt/archives/' \
+    --setup-hook="sync-in $cache/root-$release /var/cache/apt/archives/" \
+    --customize-hook='mkdir -p "$1/root/check"' \
+    --customize-hook="sync-in $work/check /root/check" \
+    --customize-hook='status=0; chroot "$1" env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 sh /root/check/in-root.sh '"$base $mode"' >"$1/root/check/in-root.log" 2>&1 || status=$?; mkdir -p "$1/root/check/results"; cp "$1/root/check/in-root.log" "$1/root/check/results/"; echo $status >"$1/root/check/results/status"' \
+    --customize-hook="sync-out /root/check/results $results" \
+    --customize-hook="sync-out /var/cache/apt/archives $cache/root-$release" \
+    "$release" /dev/null >"$logs/mmdebstrap-$release.log" 2>&1 ||
+    die "$release: mmdebstrap failed: $(tail -n 5 "$logs/mmdebstrap-$release.log")"
+  exec 9>&-
+  [ "$(cat "$results/status")" = 0 ] || {
+    tail -n 20 "$results/in-root.log" >&2
+    die "$release: in-root.sh failed"
+  }
+  for reply in repository upgrade build old; do
+    python3 "$repo/tests/release/exact_reply.py" "$work/expected" "$results/reply-$reply.out" ||
+      die "$release: the reply after the $reply step is not the sample's exact one"
+  done
+  say "ok: $release"
+  mode=unattended
+done
+say "ok: getgroups $version released, installed, refused tampered, upgraded"

@@ -1,0 +1,193 @@
+#!/bin/sh
+# SPDX-License-Identifier: MIT
+# Runs in a clean Debian root that tests/release/ci.sh made, as root, with
+# this machine's network; the release's repositories are served at BASE:
+#   BASE/good/apt      1.1.0, as released
+#   BASE/next/apt      the same repository after 1.1.1 was published
+#   BASE/tampered/apt  1.1.0 with one byte of its Packages files changed
+#   BASE/otherkey/apt  1.1.0 with Release signed by another key
+#   BASE/old/apt       1.0.0 as built from 22fdd6f, its first release
+# In order, each step's output in /root/check/results:
+#   1. README.md's "repository" block as written, but for its repo= line,
+#      which names BASE/good/apt; then the "data-file" block, whose reply
+#      ci.sh checks (reply-repository.out);
+#   2. apt update refuses the tampered and the other key's repository;
+#   3. the admin turns the Apache conf off and edits it; then 1.1.1 arrives
+#      (the source is pointed at BASE/next/apt, which stands for the same
+#      URL later): MODE apt takes it by apt-get upgrade, keeping the edit
+#      with the new file as .dpkg-dist; MODE unattended shows
+#      unattended-upgrade holding it back while the edit is there, and
+#      taking it once the admin's file is the shipped one again. Either
+#      way the conf stays off; the admin turns it on again
+#      (reply-upgrade.out);
+#   4. purge, then the "build" block in the release's tarball, and the
+#      "data-file" block again (reply-build.out);
+#   5. purge, 1.0.0 from BASE/old/apt, the admin turns its Apache conf off,
+#      then apt-get upgrade from BASE/good/apt: the same Apache and
+#      lighttpd modules and confs enabled afterwards (reply-old.out).
+# The init system is the one step a root lacks: systemctl here is a
+# stand-in that starts or restarts Apache with apache2ctl, listening on
+# 127.0.0.1:80 only, and no package starts a service (policy-rc.d).
+# Usage: in-root.sh BASE apt|unattended
+set -eu
+base=$1 mode=$2
+check=/root/check
+results=$check/results
+blocks=$check/blocks
+mkdir -p "$results" "$check/run"
+export DEBIAN_FRONTEND=noninteractive
+
+fail() {
+  echo "in-root: FAIL: $*" >&2
+  exit 1
+}
+step() { echo "in-root: $*"; }
+
+stop_apache() {
+  pid=$(cat /run/apache2/apache2.pid 2>/dev/null) || return 0
+  apache2ctl -k stop 2>/dev/null || kill "$pid" 2>/dev/null || true
+  tries=0
+  while kill -0 "$pid" 2>/dev/null && [ "$tries" -lt 100 ]; do
+    sleep 0.1
+    tries=$((tries + 1))
+  done
+  kill -9 "$pid" 2>/dev/null || true
+}
+trap stop_apache EXIT
+
+printf '#!/bin/sh\nexit 101\n' >/usr/sbin/policy-rc.d
+chmod 755 /usr/sbin/policy-rc.d
+cat >/usr/local/sbin/systemctl <<'EOF'
+#!/bin/sh
+# Stand-in for the init system (tests/release/in-root.sh): Apache only.
+case "$1 $2" in
+"start apache2" | "restart apache2" | "reload apache2")
+  sed -i 's/^Listen 80$/Listen 127.0.0.1:80/' /etc/apache2/ports.conf
+  exec apache2ctl -k restart
+  ;;
+esac
+echo "systemctl stand-in: no '$*' here" >&2
+exit 1
+EOF
+chmod 755 /usr/local/sbin/systemctl
+
+# run NAME LOG [SED]: a README block, as written but for SED's edit.
+run() {
+  if [ -n "${3:-}" ]; then
+    sed "$3" "$blocks/$1.sh" >"$check/run/$1.sh"
+  else
+    cp "$blocks/$1.sh" "$check/run/$1.sh"
+  fi
+  step "README block $1 (log: $2)"
+  sh -e "$check/run/$1.sh" >"$results/$2" 2>&1 </dev/null ||
+    fail "README block $1 failed: $(tail -n 5 "$results/$2")"
+}
+
+# 1. The repository, as the README says.
+changed=$(sed "s|^repo=.*|repo=$base/good/apt|" "$blocks/repository.sh" |
+  diff "$blocks/repository.sh" - | grep -c '^>' || true)
+[ "$changed" -eq 1 ] || fail "the repository block has no single repo= line to point here"
+run repository repository.log "s|^repo=.*|repo=$base/good/apt|"
+cp /etc/apt/sources.list.d/getgroups.sources "$check/run/getgroups.sources"
+apt-cache policy getgroups >"$results/policy.txt"
+grep -q "$base/good/apt stable/main" "$results/policy.txt" ||
+  fail "getgroups is not from $base/good/apt: $(cat "$results/policy.txt")"
+run data-file reply-repository.out
+dpkg-query -W -f='${Version}\n' getgroups >"$results/version-repository.txt"
+
+# 2. apt refuses what the key didn't sign.
+sources=/etc/apt/sources.list.d/getgroups.sources
+for kind in tampered otherkey; do
+  sed "s|^URIs: .*|URIs: $base/$kind/apt|" "$sources" >/etc/apt/sources.list.d/refused.sources
+  status=0
+  apt-get update >"$results/refused-$kind.log" 2>&1 || status=$?
+  rm /etc/apt/sources.list.d/refused.sources
+  [ "$status" -ne 0 ] || fail "apt-get update took the $kind repository: $(cat "$results/refused-$kind.log")"
+  case $kind in
+  tampered) why='Hash Sum mismatch|File has unexpected size' ;;
+  otherkey) why='NO_PUBKEY|not signed|could not be verified|couldn.t be verified|Missing key' ;;
+  esac
+  grep -Eq "$why" "$results/refused-$kind.log" ||
+    fail "apt-get update failed on the $kind repository, but not for its signature or checksum: $(cat "$results/refused-$kind.log")"
+  for list in /var/lib/apt/lists/*_"${kind}"_apt_dists_stable_main_binary-*; do
+    [ ! -e "$list" ] || fail "apt kept a package list of the $kind repository: $list"
+  done
+  step "ok: apt refused the $kind repository"
+done
+
+# 3. The admin's choices over an upgrade to 1.1.1.
+conf=/etc/apache2/conf-available/getgroups.conf
+a2disconf getgroups >/dev/null
+systemctl reload apache2
+cp "$conf" "$check/run/shipped.conf"
+echo "# the admin's edit" >>"$conf"
+sed -i "s|^URIs: .*|URIs: $base/next/apt|" "$sources"
+apt-get update >"$results/update-next.log" 2>&1
+case $mode in
+apt)
+  step "apt-get upgrade to 1.1.1"
+  apt-get -o Dpkg::Options::=--force-confdef -o Dpkg::Options::=--force-confold \
+    upgrade -y >"$results/upgrade.log" 2>&1 </dev/null || fail "apt-get upgrade: $(tail -n 5 "$results/upgrade.log")"
+  grep -qx "# the admin's edit" "$conf" || fail "the upgrade lost the admin's edit of $conf"
+  [ -f "$conf.dpkg-dist" ] || fail "no $conf.dpkg-dist beside the admin's file"
+  grep -q '1\.1\.1' "$conf.dpkg-dist" || fail "$conf.dpkg-dist is not 1.1.1's file"
+  ;;
+unattended)
+  apt-get install -y unattended-upgrades >"$results/unattended-install.log" 2>&1
+  cat >/etc/apt/apt.conf.d/52getgroups <<'EOF'
+Unattended-Upgrade::Origins-Pattern { "origin=getgroups,label=getgroups"; };
+EOF
+  step "unattended-upgrade, with the admin's edit"
+  unattended-upgrade -v >"$results/unattended-held.log" 2>&1 || true
+  [ "$(dpkg-query -W -f='${Version}' getgroups)" = 1.1.0 ] ||
+    fail "unattended-upgrade replaced an edited conffile's package"
+  grep -q "conffile prompt" "$results/unattended-held.log" ||
+    fail "unattended-upgrade held getgroups back, but not for its conffile: $(tail -n 20 "$results/unattended-held.log")"
+  step "ok: unattended-upgrade holds back 1.1.1 while $conf is edited"
+  cp "$check/run/shipped.conf" "$conf"
+  step "unattended-upgrade, the shipped file back"
+  unattended-upgrade -v >"$results/unattended.log" 2>&1 ||
+    fail "unattended-upgrade: $(tail -n 20 "$results/unattended.log")"
+  grep -q '1\.1\.1' "$conf" || fail "$conf is not 1.1.1's after the upgrade"
+  ;;
+esac
+[ "$(dpkg-query -W -f='${Version}' getgroups)" = 1.1.1 ] || fail "getgroups is not 1.1.1 after the upgrade"
+if a2query -q -c getgroups; then fail "the upgrade enabled the conf the admin turned off"; fi
+step "ok: 1.1.1 installed, the Apache conf still off"
+# Off, Debian's serve-cgi-bin.conf still runs the endpoint, without the
+# exact Content-Length; the admin turns the conf on again.
+a2enconf getgroups >/dev/null
+systemctl reload apache2
+curl -si http://127.0.0.1/cgi-bin/getgroups.cgi >"$results/reply-upgrade.out"
+
+# 4. The package built by hand from the release's tarball.
+stop_apache
+apt-get purge -y getgroups >"$results/purge.log" 2>&1
+rm "$sources"
+(cd "$check"/src/getgroups-* && run build build.log)
+run data-file reply-build.out
+
+# 5. From the 1.0.0 that is out there, upgraded through the repository:
+# 1.0.0's own scripts run on the way, and may take nothing back.
+apt-get purge -y getgroups >"$results/purge-build.log" 2>&1
+sed "s|^URIs: .*|URIs: $base/old/apt|" "$check/run/getgroups.sources" >"$sources"
+apt-get update >"$results/update-old.log" 2>&1
+apt-get install -y getgroups >"$results/install-old.log" 2>&1
+[ "$(dpkg-query -W -f='${Version}' getgroups)" = 1.0.0 ] || fail "1.0.0 did not install"
+a2disconf getgroups >/dev/null
+enabled() { ls /etc/apache2/mods-enabled /etc/apache2/conf-enabled /etc/lighttpd/conf-enabled 2>/dev/null || :; }
+enabled >"$results/enabled-1.0.0.txt"
+sed -i "s|^URIs: .*|URIs: $base/good/apt|" "$sources"
+apt-get update >"$results/update-from-old.log" 2>&1
+apt-get upgrade -y >"$results/upgrade-from-old.log" 2>&1 </dev/null ||
+  fail "apt-get upgrade from 1.0.0: $(tail -n 5 "$results/upgrade-from-old.log")"
+[ "$(dpkg-query -W -f='${Version}' getgroups)" = "$(cat "$results/version-repository.txt")" ] ||
+  fail "1.0.0 was not upgraded to the repository's version"
+enabled >"$results/enabled-after.txt"
+diff "$results/enabled-1.0.0.txt" "$results/enabled-after.txt" >&2 ||
+  fail "the upgrade from 1.0.0 changed what is enabled"
+step "ok: 1.0.0 upgraded, the same modules and confs enabled, the conf still off"
+a2enconf getgroups >/dev/null
+systemctl restart apache2
+curl -si http://127.0.0.1/cgi-bin/getgroups.cgi >"$results/reply-old.out"
+step "done"
