@@ -11,11 +11,15 @@
 #      (all six by default); a failed test or any skipped test fails.
 # The root is bind-mounted onto itself with proc, sys, dev and dev/pts, so
 # that the tests that need private mount namespaces run; it trusts the
-# certificate authorities this machine trusts (copied in). Everything
-# mounted is unmounted and the root removed on every way out.
+# certificate authorities this machine trusts (copied in). The whole script
+# runs in mount and PID namespaces of its own (unshare --kill-child): what it
+# mounts never shows in this machine's mount table, and however it ends,
+# even by SIGKILL, the kernel ends every process it started and drops every
+# mount with the namespaces. On an ordinary way out the root is removed too;
+# a root that a kill left behind is removed by the next run.
 #
 # Usage: scripts/clean-root.sh [OPTION...] RELEASE [BUILD...]
-#   RELEASE           bookworm or 12, trixie or 13
+#   RELEASE           bookworm or 12, trixie or 13, forky or 14 or testing
 #   --commit REV      the commit to clone (default HEAD)
 #   --deb-out DIR     after the tests, copy the host build's .deb to DIR
 #   --extra-deb FILE  the package test also installs FILE (e.g. the .deb
@@ -27,6 +31,13 @@
 # is made. The root's test logs are copied to test-logs/clean-root-RELEASE/.
 [ -n "${BASH_VERSION:-}" ] || exec bash "$0" "$@"
 set -euo pipefail
+# Into the namespaces first, before anything is mounted: the script is their
+# process 1, whose death ends all the others, and unshare kills it when
+# unshare itself is killed. /proc is the namespace's own.
+if [ "${GETGROUPS_CLEAN_ROOT_NS:-}" != "$$" ] && [ "$(id -u)" -eq 0 ]; then
+  exec unshare --mount --propagation private --pid --mount-proc \
+    --kill-child=KILL env GETGROUPS_CLEAN_ROOT_NS=1 bash "$0" "$@"
+fi
 
 usage() {
   sed -n 's/^# \{0,1\}//; /^Usage:/,/^Environment/p' "$0" | sed '$d' >&2
@@ -53,8 +64,14 @@ done
 case $1 in
 bookworm | 12) release=bookworm ;;
 trixie | 13) release=trixie ;;
-*) echo "clean-root: unknown release '$1'; say bookworm (12) or trixie (13)" >&2 && exit 2 ;;
+forky | 14 | testing) release=forky ;;
+*) echo "clean-root: unknown release '$1'; say bookworm (12), trixie (13) or forky (14, testing)" >&2 && exit 2 ;;
 esac
+# The archive's Release file of the release in the making can be past its
+# Valid-Until (a snapshot of testing is not refreshed): only there apt is
+# told to take it anyway, in mmdebstrap and in the root it makes.
+aptopts=()
+[ "$release" != forky ] || aptopts=(--aptopt='Acquire::Check-Valid-Until "false"')
 shift
 builds=("$@")
 [ "$(id -u)" -eq 0 ] || die "needs root: it makes a root with mmdebstrap and mounts into it"
@@ -78,34 +95,38 @@ mkdir -p "$cache/archives/partial"
 tarball=$cache/root.tar
 if [ -z "$(find "$tarball" -mmin -1440 2>/dev/null)" ]; then
   say "mmdebstrap $release"
-  mmdebstrap --quiet --variant=apt --include=ca-certificates,git "$release" \
-    "$cache/new.tar" || die "mmdebstrap $release"
+  mmdebstrap --quiet --variant=apt --include=ca-certificates,git \
+    "${aptopts[@]}" "$release" "$cache/new.tar" || die "mmdebstrap $release"
   mv "$cache/new.tar" "$tarball"
 fi
 
 parent=${CLEAN_ROOT_DIR:-/var/tmp}
 mkdir -p "$parent"
-root=$(mktemp -d "$parent/getgroups-$release.XXXXXX")
-mounted=0 jobs_in_root=""
+# Each root has a lock file beside it, held while a run uses the root. A
+# root whose lock nobody holds was left by a run that was killed (its
+# mounts went with its namespace): removed here, holding its lock.
+for lock in "$parent"/getgroups-*.lock; do
+  [ -f "$lock" ] && [ -n "$(find "$lock" -mmin +1)" ] || continue
+  (flock -n 8 || exit 0
+    stale=${lock%.lock}
+    say "removing $stale, left by a run that was killed"
+    rm -rf --one-file-system "$stale" && rm -f "$lock") 8<"$lock"
+done
+lock=$(mktemp "$parent/getgroups-$release.XXXXXX.lock")
+exec 9<"$lock"
+flock -n 9 || die "can't lock $lock"
+root=${lock%.lock}
+mkdir "$root"
+mounted=0
 
-# Stops what runs in the root (each job is a session of its own, ended by
-# its leader's pid; then anything else whose root is ours), unmounts, and
-# removes the root, but only once nothing is mounted under it.
+# Ends what runs in the root (all the namespace's processes but this one),
+# unmounts, and removes the root, but only once nothing is mounted under it
+# (the package cache is bound into it).
 cleanup() {
-  local status=$? pid left
+  local status=$? left
   set +e
-  for pid in $jobs_in_root; do kill -- "-$pid" 2>/dev/null; done
-  for pid in $jobs_in_root; do wait "$pid" 2>/dev/null; done
-  # What a dying test was still starting escapes one pass: up to ten.
-  for _ in 1 2 3 4 5 6 7 8 9 10; do
-    left=""
-    for pid in /proc/[0-9]*; do
-      [ "$(readlink "$pid/root" 2>/dev/null)" = "$root" ] || continue
-      kill -9 "${pid#/proc/}" 2>/dev/null && left="$left ${pid#/proc/}"
-    done
-    [ -n "$left" ] || break
-    sleep 1
-  done
+  kill -KILL -1 2>/dev/null
+  wait
   if [ "$mounted" -eq 1 ]; then
     umount -R "$root" || { sleep 2 && umount -R "$root"; }
   fi
@@ -114,7 +135,7 @@ cleanup() {
     echo "clean-root: still mounted, $root left in place: $left" >&2
     status=1
   else
-    rm -rf --one-file-system "$root"
+    rm -rf --one-file-system "$root" && rm -f "$lock"
   fi
   say "$release: $(($(date +%s) - started)) s in all"
   exit "$status"
@@ -170,7 +191,6 @@ in_root() {
       </dev/null >"$log" 2>&1 &
   fi
   job=$!
-  jobs_in_root="$jobs_in_root $job"
 }
 mkdir -p "$logs"
 
@@ -242,7 +262,6 @@ if [ "$serve" -eq 1 ]; then
   say "ok: serve.sh's lighttpd runs as www-data"
   kill -- "-$serve_job"
   wait "$serve_job" 2>/dev/null || true
-  jobs_in_root=${jobs_in_root/ $serve_job/}
 fi
 
 say "scripts/test.sh ${builds[*]}"
@@ -250,7 +269,6 @@ in_root - scripts/test.sh "${builds[@]}"
 test_job=$job
 test_status=0
 wait "$test_job" || test_status=$?
-jobs_in_root=${jobs_in_root/ $test_job/}
 cp -r "$root/root/src/test-logs/." "$logs/" 2>/dev/null || true
 
 # ctest's skips (SKIP_RETURN_CODE, SKIP_REGULAR_EXPRESSION) and GoogleTest's.

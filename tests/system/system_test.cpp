@@ -86,8 +86,11 @@ public:
     pid_ = spawn({"qemu-system-aarch64",
                   "-M",
                   "virt",
+                  // BTI and PAC, which the build asks for, exist only on a
+                  // CPU that has them; the IMPDEF PAC algorithm is the one
+                  // that emulates fast.
                   "-cpu",
-                  "cortex-a57",
+                  "max,pauth-impdef=on",
                   "-smp",
                   "4",
                   "-m",
