@@ -25,6 +25,11 @@
 #   --extra-deb FILE  the package test also installs FILE (e.g. the .deb
 #                     built on another release) behind this release's servers
 #   --no-serve        leave out step 1
+#   --user-run        then, as README says a contributor does it: root runs
+#                     scripts/install-deps.sh once in a user's own clone, and
+#                     the user runs scripts/test.sh with the same builds;
+#                     the tests that need root are skipped (and listed), and
+#                     no file of the clone may be root's afterwards
 # Environment: CLEAN_ROOT_CACHE (default /var/cache/getgroups-clean-root)
 # holds per release the mmdebstrap tarball (remade after a day) and the
 # downloaded packages; CLEAN_ROOT_DIR (default /var/tmp) is where the root
@@ -49,13 +54,14 @@ die() {
   exit 1
 }
 
-commit=HEAD deb_out="" extra_deb="" serve=1
+commit=HEAD deb_out="" extra_deb="" serve=1 user_run=0
 while [ $# -gt 0 ]; do
   case $1 in
   --commit) commit=${2:?} && shift 2 ;;
   --deb-out) deb_out=${2:?} && shift 2 ;;
   --extra-deb) extra_deb=${2:?} && shift 2 ;;
   --no-serve) serve=0 && shift ;;
+  --user-run) user_run=1 && shift ;;
   -*) usage ;;
   *) break ;;
   esac
@@ -95,7 +101,10 @@ mkdir -p "$cache/archives/partial"
 tarball=$cache/root.tar
 if [ -z "$(find "$tarball" -mmin -1440 2>/dev/null)" ]; then
   say "mmdebstrap $release"
-  mmdebstrap --quiet --variant=apt --include=ca-certificates,git \
+  # Its scratch folders in the cache, not /tmp: a killed run leaves them
+  # where the next one clears them.
+  rm -rf "$cache/tmp" && mkdir "$cache/tmp"
+  TMPDIR=$cache/tmp mmdebstrap --quiet --variant=apt --include=ca-certificates,git \
     "${aptopts[@]}" "$release" "$cache/new.tar" || die "mmdebstrap $release"
   mv "$cache/new.tar" "$tarball"
 fi
@@ -192,6 +201,7 @@ in_root() {
   fi
   job=$!
 }
+rm -rf "$logs"
 mkdir -p "$logs"
 
 # The sample file's reply, from examples/data.conf: its group headers in
@@ -271,11 +281,21 @@ test_status=0
 wait "$test_job" || test_status=$?
 cp -r "$root/root/src/test-logs/." "$logs/" 2>/dev/null || true
 
-# ctest's skips (SKIP_RETURN_CODE, SKIP_REGULAR_EXPRESSION) and GoogleTest's.
-skipped=$(grep -hE '\*\*\*Skipped|\(Skipped\)|^\[  SKIPPED \] [^0-9]' "$root"/root/src/test-logs/*.log 2>/dev/null || true)
-if [ -n "$skipped" ]; then
-  echo "$skipped" >&2
-  die "$release: tests were skipped; here none may be"
+# ctest's own reports (test-logs/BUILD.junit.xml): a test it didn't run is
+# a skip, and here none may be.
+shopt -s nullglob
+reports=("$root"/root/src/test-logs/*.junit.xml)
+shopt -u nullglob
+if [ ${#reports[@]} -gt 0 ]; then
+  counts=$("$root/root/src/scripts/junit-counts.sh" "${reports[@]}") ||
+    die "$release: ctest's reports can't be read"
+  read -r tests failed skipped <<<"$counts"
+  say "$release: $tests tests, $failed failed, $skipped skipped (ctest's reports)"
+  if [ "$skipped" -gt 0 ]; then
+    grep -h 'status="notrun"' "${reports[@]}" |
+      sed 's/.*<testcase name="\([^"]*\)".*/  skipped: \1/' >&2
+    die "$release: tests were skipped; here none may be"
+  fi
 fi
 [ "$test_status" -eq 0 ] || die "$release: scripts/test.sh failed ($test_status)"
 
@@ -291,5 +311,37 @@ if [ -n "$deb_out" ]; then
   mkdir -p "$deb_out"
   cp "$root"/root/deb/*.deb "$deb_out/"
   say "$(cd "$deb_out" && ls ./*.deb) in $deb_out"
+fi
+if [ "$user_run" -eq 1 ]; then
+  # A user of its own, written in directly: a minimal root has no useradd.
+  echo 'builder:x:1000:1000:builder:/home/builder:/bin/sh' >>"$root/etc/passwd"
+  echo 'builder:x:1000:' >>"$root/etc/group"
+  mkdir -p "$root/home/builder"
+  git clone -q --no-hardlinks --no-checkout "$repo" "$root/home/builder/src"
+  git -C "$root/home/builder/src" checkout -q --detach "$sha"
+  chown -R 1000:1000 "$root/home/builder"
+  say "as root: scripts/install-deps.sh in builder's clone"
+  chroot "$root" "${env_in_root[@]}" sh -c 'cd /home/builder/src && scripts/install-deps.sh test' \
+    </dev/null || die "install-deps.sh as root in builder's clone"
+  say "as builder: scripts/test.sh ${builds[*]}"
+  user_status=0
+  setsid chroot --userspec=1000:1000 --groups=1000 "$root" env -i \
+    PATH=/usr/local/bin:/usr/bin:/bin HOME=/home/builder LANG=C.UTF-8 CI="${CI:-}" \
+    sh -c 'cd /home/builder/src && exec scripts/test.sh "$@"' sh "${builds[@]}" \
+    </dev/null 2>&1 || user_status=$?
+  mkdir -p "$logs/user"
+  cp -r "$root/home/builder/src/test-logs/." "$logs/user/" 2>/dev/null || true
+  shopt -s nullglob
+  reports=("$root"/home/builder/src/test-logs/*.junit.xml)
+  shopt -u nullglob
+  [ ${#reports[@]} -gt 0 ] || die "$release: builder's run left no ctest report"
+  read -r tests failed skipped <<<"$("$root/root/src/scripts/junit-counts.sh" "${reports[@]}")"
+  say "$release, as builder: $tests tests, $failed failed, $skipped skipped (ctest's reports)"
+  grep -h 'status="notrun"' "${reports[@]}" |
+    sed 's/.*<testcase name="\([^"]*\)".*/  skipped as builder: \1/' || true
+  [ "$user_status" -eq 0 ] || die "$release: scripts/test.sh as builder failed ($user_status)"
+  owned=$(find "$root/home/builder/src" -xdev ! -user 1000 | sed "s|^$root||" | head -n 20)
+  [ -z "$owned" ] || die "$release: files of builder's clone that aren't builder's: $owned"
+  say "ok: as builder, and builder owns every file of the clone"
 fi
 say "ok: $release"

@@ -173,7 +173,8 @@ if [ -n "$uncached" ]; then
 fi
 
 # The OpenAPI linter, at the versions its lockfile pins, from the npm
-# registry into the clone, as whoever runs this (root under sudo).
+# registry into the clone; run as root in a user's checkout, node_modules
+# is then given to the checkout's owner (give-back.sh).
 # --engine-strict refuses a Node.js or npm that a package of the tree does
 # not take; no package's install script is needed.
 lint="$(cd "$(dirname "$0")/.." && pwd)/tests/contract/lint"
@@ -186,4 +187,5 @@ if ! [ -f "$lint/node_modules/@redocly/cli/bin/cli.js" ]; then
       "package-lock.json gives the Node.js and npm versions each package takes" >&2
     exit 1
   }
+  "$(dirname "$0")/give-back.sh"
 fi

@@ -100,6 +100,10 @@ if [ -n "$folder_of" ]; then
 fi
 
 $deps_installed || scripts/install-deps.sh test || exit 1
+# Run as root in a user's checkout, what it writes goes back to the user.
+trap 'scripts/give-back.sh' EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 mkdir -p test-logs
 summary=() failures=0 skips=0
