@@ -3,13 +3,30 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <ftw.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
+// A case may leave folders unreadable or unwritable, so each is opened to
+// its owner before it is read. Only real folders: a link in the scratch
+// folder (a browser profile's, say) may point anywhere, and its target
+// must keep its mode. O_NOFOLLOW holds even if an entry is swapped for a
+// link after nftw looked at it.
+int open_folder(const char *path, const struct stat *, int type, struct FTW *) {
+  if (type == FTW_D || type == FTW_DNR) {
+    int fd = open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) {
+      fchmod(fd, 0700);
+      close(fd);
+    }
+  }
+  return 0;
+}
+
 int remove_entry(const char *path, const struct stat *, int, struct FTW *) {
-  chmod(path, 0700);
   return remove(path);
 }
 
@@ -26,6 +43,9 @@ scratch_dir::scratch_dir() {
 }
 
 scratch_dir::~scratch_dir() {
+  // Folders before what they hold, then everything, deepest first; links
+  // are removed, never followed (FTW_PHYS).
+  nftw(path_.c_str(), open_folder, 16, FTW_PHYS);
   nftw(path_.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
 }
 
