@@ -323,10 +323,11 @@ if [ "$user_run" -eq 1 ]; then
   say "as root: scripts/install-deps.sh in builder's clone"
   chroot "$root" "${env_in_root[@]}" sh -c 'cd /home/builder/src && scripts/install-deps.sh test' \
     </dev/null || die "install-deps.sh as root in builder's clone"
+  # builder has the PATH that Debian's login.defs gives a user.
   say "as builder: scripts/test.sh ${builds[*]}"
   user_status=0
   setsid chroot --userspec=1000:1000 --groups=1000 "$root" env -i \
-    PATH=/usr/local/bin:/usr/bin:/bin HOME=/home/builder LANG=C.UTF-8 CI="${CI:-}" \
+    PATH=/usr/local/bin:/usr/bin:/bin:/usr/local/games:/usr/games HOME=/home/builder LANG=C.UTF-8 CI="${CI:-}" \
     sh -c 'cd /home/builder/src && exec scripts/test.sh "$@"' sh "${builds[@]}" \
     </dev/null 2>&1 || user_status=$?
   mkdir -p "$logs/user"
