@@ -1,6 +1,6 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# Installs from the Debian release's own archive (Debian 12 or 13) what one
+# Installs from the Debian release's own archive (Debian 12, 13 or 14) what one
 # of two sets needs:
 #   serve  building the endpoint and serving it with lighttpd: the compiler,
 #          CMake, Ninja, pkg-config, GLib and jansson, lighttpd
@@ -11,9 +11,11 @@
 #          arm64 cross toolchain with arm64 (multiarch) libraries, qemu-user
 #          to run them and qemu-system-arm to boot a whole arm64 system, the
 #          web servers the end-to-end tests start, headless Chromium for the
-#          page, the JSON Schema validator, Node.js and npm with the OpenAPI
-#          linter for the contract, and the package checkers (lintian,
-#          hardening-check from devscripts).
+#          page (with its setuid sandbox, for a user whose machine, or
+#          chroot, allows no unprivileged user namespaces), the JSON Schema
+#          validator, Node.js and npm with the OpenAPI linter for the
+#          contract, the package checkers (lintian, hardening-check from
+#          devscripts), and mount and ip, which a minimal Debian 14 lacks.
 # Every package goes by a name both releases give it. Does nothing when the
 # set is there already, so a contributor who has the packages needs no root;
 # otherwise it runs apt-get as root, or through sudo. No service is started
@@ -39,7 +41,7 @@ test="$serve
   file dpkg-dev libgtest-dev valgrind
   clang libclang-rt-dev
   busybox nginx-light fcgiwrap apache2 civetweb curl
-  chromium fonts-dejavu-core python3-jsonschema python3-yaml
+  chromium chromium-sandbox fonts-dejavu-core python3-jsonschema python3-yaml
   wrk gnuplot-nox python3
   lintian devscripts ssl-cert lighttpd-mod-openssl
   crossbuild-essential-arm64 qemu-user qemu-system-arm cpio xz-utils

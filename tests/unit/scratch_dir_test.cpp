@@ -28,7 +28,8 @@ TEST(scratch_dir, removal_leaves_what_links_point_to_as_it_was) {
     scratch_dir dir;
     removed = dir.path();
     // As a browser profile has them: links to a file and to a folder, and
-    // a folder of the case's own that it left unreadable.
+    // folders of the case's own that it left unreadable,
+    // one inside the other.
     ASSERT_EQ(
         symlink(outside.file("file").c_str(), dir.file("file_link").c_str()),
         0);
@@ -36,7 +37,9 @@ TEST(scratch_dir, removal_leaves_what_links_point_to_as_it_was) {
                       dir.file("folder_link").c_str()),
               0);
     ASSERT_EQ(mkdir(dir.file("closed").c_str(), 0700), 0);
-    dir.write("closed/inside", "x");
+    ASSERT_EQ(mkdir(dir.file("closed/deeper").c_str(), 0700), 0);
+    dir.write("closed/deeper/inside", "x");
+    chmod(dir.file("closed/deeper").c_str(), 0);
     chmod(dir.file("closed").c_str(), 0);
   }
   EXPECT_NE(access(removed.c_str(), F_OK), 0) << removed << " is still there";
