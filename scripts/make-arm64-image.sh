@@ -37,6 +37,7 @@ arm64_provide "$here/arm64-image/provided" "$dir/provided.status"
 # Debian's arm64 kernel and what apt resolves it to: the packages holding
 # the image and its modules, wherever the release puts them.
 arm64_debs "$dir/debs" linux-image-arm64
+# shellcheck disable=SC2154 # set by arm64_debs
 kernel_debs=$debs
 # What the endpoint's package depends on and lighttpd, with everything they
 # need, as apt resolves them for arm64 (so a package that lost a Depends
@@ -46,7 +47,7 @@ depends=$(dpkg-deb -f "$deb" Depends | tr ',' '\n' |
 [ -n "$depends" ] || { echo "$deb has no Depends" >&2; exit 1; }
 # shellcheck disable=SC2086 # one word per package
 arm64_debs "$dir/debs" busybox-static lighttpd $depends
-echo "the package's Depends and lighttpd resolve to:" $(echo "$debs" | sed 's/_.*//')
+echo "the package's Depends and lighttpd resolve to: $(echo "$debs" | sed 's/_.*//' | xargs)"
 stamp=$(printf '%s\n' "$kernel_debs" "$debs"; cat "$0" "$here/arm64-debs.sh" "$here"/arm64-image/* | sha256sum)
 if ! [ -f "$dir/stamp" ] || [ "$(cat "$dir/stamp")" != "$stamp" ]; then
   rm -rf "$dir/base" "$dir/kernel" "$dir/stamp"
@@ -73,7 +74,7 @@ if ! [ -f "$dir/stamp" ] || [ "$(cat "$dir/stamp")" != "$stamp" ]; then
   images=$(find "$dir/kernel" -type f -regex '.*/vmlinuz\(-[^/]*\)?')
   [ "$(echo "$images" | grep -c .)" = 1 ] || {
     echo "the arm64 kernel's packages hold no one image named vmlinuz:" \
-      "'$images' in" $kernel_debs >&2
+      "'$images' in $(echo "$kernel_debs" | xargs)" >&2
     exit 1
   }
   cp "$images" "$dir/vmlinuz"

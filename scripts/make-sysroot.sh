@@ -22,6 +22,7 @@ cxx_runtime=$(arm64_closure g++ | sed -n 's/^\(libstdc++-[0-9.]*-dev\)_.*/\1/p')
   { echo "apt resolved arm64's g++ to no one libstdc++-N-dev: '$cxx_runtime'" >&2; exit 1; }
 arm64_debs "$dir/debs" libc6-dev "$cxx_runtime" libglib2.0-dev \
   libjansson-dev libgtest-dev
+# shellcheck disable=SC2154 # set by arm64_debs
 stamp=$(printf '%s\n%s\n' "$debs" "$(cat "$0" "$here/arm64-debs.sh" | sha256sum)")
 if [ -f "$dir/stamp" ] && [ "$(cat "$dir/stamp")" = "$stamp" ]; then
   echo "sysroot $dir/root is up to date"
