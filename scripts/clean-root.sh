@@ -146,6 +146,7 @@ cleanup() {
   else
     rm -rf --one-file-system "$root" && rm -f "$lock"
   fi
+  [ "$status" -eq 0 ] || echo "clean-root: $release: FAILED, status $status" >&2
   say "$release: $(($(date +%s) - started)) s in all"
   exit "$status"
 }
@@ -341,7 +342,9 @@ if [ "$user_run" -eq 1 ]; then
   grep -h 'status="notrun"' "${reports[@]}" |
     sed 's/.*<testcase name="\([^"]*\)".*/  skipped as builder: \1/' || true
   [ "$user_status" -eq 0 ] || die "$release: scripts/test.sh as builder failed ($user_status)"
-  owned=$(find "$root/home/builder/src" -xdev ! -user 1000 | sed "s|^$root||" | head -n 20)
+  # awk reads to the end: no SIGPIPE for find under pipefail.
+  owned=$(find "$root/home/builder/src" -xdev ! -user 1000 -printf '%u %p\n' |
+    sed "s| $root/| /|" | awk 'NR <= 20')
   [ -z "$owned" ] || die "$release: files of builder's clone that aren't builder's: $owned"
   say "ok: as builder, and builder owns every file of the clone"
 fi
