@@ -167,11 +167,14 @@ mount --bind "$cache/archives" "$root/var/cache/apt/archives"
 
 # This machine's certificate authorities: behind a TLS-inspecting proxy npm
 # reaches its registry only through them.
-cp /etc/ssl/certs/ca-certificates.crt "$root/etc/ssl/certs/ca-certificates.crt"
+if [ -f /etc/ssl/certs/ca-certificates.crt ]; then
+  cp /etc/ssl/certs/ca-certificates.crt "$root/etc/ssl/certs/ca-certificates.crt"
+fi
 if [ -d /usr/local/share/ca-certificates ]; then
   cp -r /usr/local/share/ca-certificates/. "$root/usr/local/share/ca-certificates/"
 fi
-cp -L /etc/resolv.conf "$root/etc/resolv.conf"
+cp -L /etc/resolv.conf "$root/etc/resolv.conf" ||
+  die "can't copy /etc/resolv.conf into the root: apt there needs it"
 # The root shares this machine's network: no package may start its service
 # there (Apache would take port 80 on every address).
 printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
