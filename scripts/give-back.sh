@@ -3,7 +3,7 @@
 # Run as root (e.g. through sudo) in a checkout that a user owns, the
 # scripts write build folders, logs and node_modules as root, which the
 # user's next run can't write to. This gives every root-owned file of the
-# checkout to the checkout's owner; links are changed, never followed, and
+# checkout, and every file of node_modules, to the checkout's owner; links are changed, never followed, and
 # no other file system is entered. As anyone else, or in a checkout root
 # owns, it does nothing.
 # Usage: scripts/give-back.sh
@@ -13,3 +13,8 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 owner=$(stat -c %u:%g "$top")
 [ "${owner%%:*}" -ne 0 ] || exit 0
 find "$top" -xdev -user 0 -exec chown -h "$owner" {} +
+# npm run as root keeps the owners its packages' tarballs give their files
+# (uid 501 for some, with Debian 12's npm 9.2.0~ds1-1): node_modules is
+# given back whole.
+lint=$top/tests/contract/lint/node_modules
+[ ! -d "$lint" ] || find "$lint" -xdev ! -user "${owner%%:*}" -exec chown -h "$owner" {} +
