@@ -12,22 +12,38 @@
 #      (all six by default); a failed test or any skipped test fails.
 # The root is bind-mounted onto itself with proc, sys, dev and dev/pts, so
 # that the tests that need private mount namespaces run; it trusts the
-# certificate authorities this machine trusts (copied in). Everything
-# mounted is unmounted and the root removed on every way out.
+# certificate authorities this machine trusts (copied in). The whole script
+# runs in mount and PID namespaces of its own (unshare --kill-child): what it
+# mounts never shows in this machine's mount table, and however it ends,
+# even by SIGKILL, the kernel ends every process it started and drops every
+# mount with the namespaces. On an ordinary way out the root is removed too;
+# a root that a kill left behind is removed by the next run.
 #
 # Usage: scripts/clean-root.sh [OPTION...] RELEASE [BUILD...]
-#   RELEASE           bookworm or 12, trixie or 13
+#   RELEASE           bookworm or 12, trixie or 13, forky or 14 or testing
 #   --commit REV      the commit to clone (default HEAD)
 #   --deb-out DIR     after the tests, copy the host build's .deb to DIR
 #   --extra-deb FILE  the package test also installs FILE (e.g. the .deb
 #                     built on another release) behind this release's servers
 #   --no-serve        leave out step 1
+#   --user-run        then, as README says a contributor does it: root runs
+#                     scripts/install-deps.sh once in a user's own clone, and
+#                     the user runs scripts/test.sh with the same builds;
+#                     the tests that need root are skipped (and listed), and
+#                     no file of the clone may be root's afterwards
 # Environment: CLEAN_ROOT_CACHE (default /var/cache/getgroups-clean-root)
 # holds per release the mmdebstrap tarball (remade after a day) and the
 # downloaded packages; CLEAN_ROOT_DIR (default /var/tmp) is where the root
 # is made. The root's test logs are copied to test-logs/clean-root-RELEASE/.
 [ -n "${BASH_VERSION:-}" ] || exec bash "$0" "$@"
 set -euo pipefail
+# Into the namespaces first, before anything is mounted: the script is their
+# process 1, whose death ends all the others, and unshare kills it when
+# unshare itself is killed. /proc is the namespace's own.
+if [ "${GETGROUPS_CLEAN_ROOT_NS:-}" != "$$" ] && [ "$(id -u)" -eq 0 ]; then
+  exec unshare --mount --propagation private --pid --mount-proc \
+    --kill-child=KILL env GETGROUPS_CLEAN_ROOT_NS=1 bash "$0" "$@"
+fi
 
 usage() {
   sed -n 's/^# \{0,1\}//; /^Usage:/,/^Environment/p' "$0" | sed '$d' >&2
@@ -39,13 +55,14 @@ die() {
   exit 1
 }
 
-commit=HEAD deb_out="" extra_deb="" serve=1
+commit=HEAD deb_out="" extra_deb="" serve=1 user_run=0
 while [ $# -gt 0 ]; do
   case $1 in
   --commit) commit=${2:?} && shift 2 ;;
   --deb-out) deb_out=${2:?} && shift 2 ;;
   --extra-deb) extra_deb=${2:?} && shift 2 ;;
   --no-serve) serve=0 && shift ;;
+  --user-run) user_run=1 && shift ;;
   -*) usage ;;
   *) break ;;
   esac
@@ -54,8 +71,14 @@ done
 case $1 in
 bookworm | 12) release=bookworm ;;
 trixie | 13) release=trixie ;;
-*) echo "clean-root: unknown release '$1'; say bookworm (12) or trixie (13)" >&2 && exit 2 ;;
+forky | 14 | testing) release=forky ;;
+*) echo "clean-root: unknown release '$1'; say bookworm (12), trixie (13) or forky (14, testing)" >&2 && exit 2 ;;
 esac
+# The archive's Release file of the release in the making can be past its
+# Valid-Until (a snapshot of testing is not refreshed): only there apt is
+# told to take it anyway, in mmdebstrap and in the root it makes.
+aptopts=()
+[ "$release" != forky ] || aptopts=(--aptopt='Acquire::Check-Valid-Until "false"')
 shift
 builds=("$@")
 [ "$(id -u)" -eq 0 ] || die "needs root: it makes a root with mmdebstrap and mounts into it"
@@ -79,34 +102,41 @@ mkdir -p "$cache/archives/partial"
 tarball=$cache/root.tar
 if [ -z "$(find "$tarball" -mmin -1440 2>/dev/null)" ]; then
   say "mmdebstrap $release"
-  mmdebstrap --quiet --variant=apt --include=ca-certificates,git "$release" \
-    "$cache/new.tar" || die "mmdebstrap $release"
+  # Its scratch folders in the cache, not /tmp: a killed run leaves them
+  # where the next one clears them.
+  rm -rf "$cache/tmp" && mkdir "$cache/tmp"
+  TMPDIR=$cache/tmp mmdebstrap --quiet --variant=apt --include=ca-certificates,git \
+    "${aptopts[@]}" "$release" "$cache/new.tar" || die "mmdebstrap $release"
   mv "$cache/new.tar" "$tarball"
 fi
 
 parent=${CLEAN_ROOT_DIR:-/var/tmp}
 mkdir -p "$parent"
-root=$(mktemp -d "$parent/getgroups-$release.XXXXXX")
-mounted=0 jobs_in_root=""
+# Each root has a lock file beside it, held while a run uses the root. A
+# root whose lock nobody holds was left by a run that was killed (its
+# mounts went with its namespace): removed here, holding its lock.
+for lock in "$parent"/getgroups-*.lock; do
+  [ -f "$lock" ] && [ -n "$(find "$lock" -mmin +1)" ] || continue
+  (flock -n 8 || exit 0
+    stale=${lock%.lock}
+    say "removing $stale, left by a run that was killed"
+    rm -rf --one-file-system "$stale" && rm -f "$lock") 8<"$lock"
+done
+lock=$(mktemp "$parent/getgroups-$release.XXXXXX.lock")
+exec 9<"$lock"
+flock -n 9 || die "can't lock $lock"
+root=${lock%.lock}
+mkdir "$root"
+mounted=0
 
-# Stops what runs in the root (each job is a session of its own, ended by
-# its leader's pid; then anything else whose root is ours), unmounts, and
-# removes the root, but only once nothing is mounted under it.
+# Ends what runs in the root (all the namespace's processes but this one),
+# unmounts, and removes the root, but only once nothing is mounted under it
+# (the package cache is bound into it).
 cleanup() {
-  local status=$? pid left
+  local status=$? left
   set +e
-  for pid in $jobs_in_root; do kill -- "-$pid" 2>/dev/null; done
-  for pid in $jobs_in_root; do wait "$pid" 2>/dev/null; done
-  # What a dying test was still starting escapes one pass: up to ten.
-  for _ in 1 2 3 4 5 6 7 8 9 10; do
-    left=""
-    for pid in /proc/[0-9]*; do
-      [ "$(readlink "$pid/root" 2>/dev/null)" = "$root" ] || continue
-      kill -9 "${pid#/proc/}" 2>/dev/null && left="$left ${pid#/proc/}"
-    done
-    [ -n "$left" ] || break
-    sleep 1
-  done
+  kill -KILL -1 2>/dev/null
+  wait
   if [ "$mounted" -eq 1 ]; then
     umount -R "$root" || { sleep 2 && umount -R "$root"; }
   fi
@@ -115,8 +145,9 @@ cleanup() {
     echo "clean-root: still mounted, $root left in place: $left" >&2
     status=1
   else
-    rm -rf --one-file-system "$root"
+    rm -rf --one-file-system "$root" && rm -f "$lock"
   fi
+  [ "$status" -eq 0 ] || echo "clean-root: $release: FAILED, status $status" >&2
   say "$release: $(($(date +%s) - started)) s in all"
   exit "$status"
 }
@@ -137,11 +168,14 @@ mount --bind "$cache/archives" "$root/var/cache/apt/archives"
 
 # This machine's certificate authorities: behind a TLS-inspecting proxy npm
 # reaches its registry only through them.
-cp /etc/ssl/certs/ca-certificates.crt "$root/etc/ssl/certs/ca-certificates.crt"
+if [ -f /etc/ssl/certs/ca-certificates.crt ]; then
+  cp /etc/ssl/certs/ca-certificates.crt "$root/etc/ssl/certs/ca-certificates.crt"
+fi
 if [ -d /usr/local/share/ca-certificates ]; then
   cp -r /usr/local/share/ca-certificates/. "$root/usr/local/share/ca-certificates/"
 fi
-cp -L /etc/resolv.conf "$root/etc/resolv.conf"
+cp -L /etc/resolv.conf "$root/etc/resolv.conf" ||
+  die "can't copy /etc/resolv.conf into the root: apt there needs it"
 # The root shares this machine's network: no package may start its service
 # there (Apache would take port 80 on every address).
 printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
@@ -171,8 +205,8 @@ in_root() {
       </dev/null >"$log" 2>&1 &
   fi
   job=$!
-  jobs_in_root="$jobs_in_root $job"
 }
+rm -rf "$logs"
 mkdir -p "$logs"
 
 # The sample file's reply, from examples/data.conf: its group headers in
@@ -243,7 +277,6 @@ if [ "$serve" -eq 1 ]; then
   say "ok: serve.sh's lighttpd runs as www-data"
   kill -- "-$serve_job"
   wait "$serve_job" 2>/dev/null || true
-  jobs_in_root=${jobs_in_root/ $serve_job/}
 fi
 
 say "scripts/test.sh ${builds[*]}"
@@ -251,14 +284,23 @@ in_root - scripts/test.sh "${builds[@]}"
 test_job=$job
 test_status=0
 wait "$test_job" || test_status=$?
-jobs_in_root=${jobs_in_root/ $test_job/}
 cp -r "$root/root/src/test-logs/." "$logs/" 2>/dev/null || true
 
-# ctest's skips (SKIP_RETURN_CODE, SKIP_REGULAR_EXPRESSION) and GoogleTest's.
-skipped=$(grep -hE '\*\*\*Skipped|\(Skipped\)|^\[  SKIPPED \] [^0-9]' "$root"/root/src/test-logs/*.log 2>/dev/null || true)
-if [ -n "$skipped" ]; then
-  echo "$skipped" >&2
-  die "$release: tests were skipped; here none may be"
+# ctest's own reports (test-logs/BUILD.junit.xml): a test it didn't run is
+# a skip, and here none may be.
+shopt -s nullglob
+reports=("$root"/root/src/test-logs/*.junit.xml)
+shopt -u nullglob
+if [ ${#reports[@]} -gt 0 ]; then
+  counts=$("$root/root/src/scripts/junit-counts.sh" "${reports[@]}") ||
+    die "$release: ctest's reports can't be read"
+  read -r tests failed skipped <<<"$counts"
+  say "$release: $tests tests, $failed failed, $skipped skipped (ctest's reports)"
+  if [ "$skipped" -gt 0 ]; then
+    grep -h 'status="notrun"' "${reports[@]}" |
+      sed 's/.*<testcase name="\([^"]*\)".*/  skipped: \1/' >&2
+    die "$release: tests were skipped; here none may be"
+  fi
 fi
 [ "$test_status" -eq 0 ] || die "$release: scripts/test.sh failed ($test_status)"
 
@@ -274,5 +316,40 @@ if [ -n "$deb_out" ]; then
   mkdir -p "$deb_out"
   cp "$root"/root/deb/*.deb "$deb_out/"
   say "$(cd "$deb_out" && ls ./*.deb) in $deb_out"
+fi
+if [ "$user_run" -eq 1 ]; then
+  # A user of its own, written in directly: a minimal root has no useradd.
+  echo 'builder:x:1000:1000:builder:/home/builder:/bin/sh' >>"$root/etc/passwd"
+  echo 'builder:x:1000:' >>"$root/etc/group"
+  mkdir -p "$root/home/builder"
+  git clone -q --no-hardlinks --no-checkout "$repo" "$root/home/builder/src"
+  git -C "$root/home/builder/src" checkout -q --detach "$sha"
+  chown -R 1000:1000 "$root/home/builder"
+  say "as root: scripts/install-deps.sh in builder's clone"
+  chroot "$root" "${env_in_root[@]}" sh -c 'cd /home/builder/src && scripts/install-deps.sh test' \
+    </dev/null || die "install-deps.sh as root in builder's clone"
+  # builder has the PATH that Debian's login.defs gives a user.
+  say "as builder: scripts/test.sh ${builds[*]}"
+  user_status=0
+  setsid chroot --userspec=1000:1000 --groups=1000 "$root" env -i \
+    PATH=/usr/local/bin:/usr/bin:/bin:/usr/local/games:/usr/games HOME=/home/builder LANG=C.UTF-8 CI="${CI:-}" \
+    sh -c 'cd /home/builder/src && exec scripts/test.sh "$@"' sh "${builds[@]}" \
+    </dev/null 2>&1 || user_status=$?
+  mkdir -p "$logs/user"
+  cp -r "$root/home/builder/src/test-logs/." "$logs/user/" 2>/dev/null || true
+  shopt -s nullglob
+  reports=("$root"/home/builder/src/test-logs/*.junit.xml)
+  shopt -u nullglob
+  [ ${#reports[@]} -gt 0 ] || die "$release: builder's run left no ctest report"
+  read -r tests failed skipped <<<"$("$root/root/src/scripts/junit-counts.sh" "${reports[@]}")"
+  say "$release, as builder: $tests tests, $failed failed, $skipped skipped (ctest's reports)"
+  grep -h 'status="notrun"' "${reports[@]}" |
+    sed 's/.*<testcase name="\([^"]*\)".*/  skipped as builder: \1/' || true
+  [ "$user_status" -eq 0 ] || die "$release: scripts/test.sh as builder failed ($user_status)"
+  # awk reads to the end: no SIGPIPE for find under pipefail.
+  owned=$(find "$root/home/builder/src" -xdev ! -user 1000 -printf '%u %p\n' |
+    sed "s| $root/| /|" | awk 'NR <= 20')
+  [ -z "$owned" ] || die "$release: files of builder's clone that aren't builder's: $owned"
+  say "ok: as builder, and builder owns every file of the clone"
 fi
 say "ok: $release"

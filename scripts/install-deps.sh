@@ -1,8 +1,8 @@
 #!/bin/sh
 # SPDX-FileCopyrightText: 2026 The getgroups authors
 # SPDX-License-Identifier: MIT
-# Installs from the Debian release's own archive (Debian 12 or 13) what one
-# of three sets needs:
+# Installs from the Debian release's own archive (Debian 12, 13 or 14) what
+# one of three sets needs:
 #   serve  building the endpoint and serving it with lighttpd: the compiler,
 #          CMake, Ninja, pkg-config, GLib and jansson, lighttpd
 #          (scripts/serve.sh)
@@ -12,11 +12,13 @@
 #          arm64 cross toolchain with arm64 (multiarch) libraries, qemu-user
 #          to run them and qemu-system-arm to boot a whole arm64 system, the
 #          web servers the end-to-end tests start, headless Chromium for the
-#          page, the JSON Schema validator, Node.js and npm with the OpenAPI
-#          linter for the contract, the package checkers (lintian,
-#          hardening-check from devscripts, faketime for the reproducibility
-#          check), reuse for the licence check and the SBOM validator, and
-#          GNU time for bench/sizing.sh.
+#          page (with its setuid sandbox, for a user whose machine, or
+#          chroot, allows no unprivileged user namespaces), the JSON Schema
+#          validator, Node.js and npm with the OpenAPI linter for the
+#          contract, the package checkers (lintian, hardening-check from
+#          devscripts, faketime for the reproducibility check), reuse for the
+#          licence check and the SBOM validator, GNU time for
+#          bench/sizing.sh, and mount and ip, which a minimal Debian 14 lacks.
 #   sdk    what docs/firmware.md's commands need on the build machine:
 #          CMake, Ninja, pkg-config, clang with the arm64 binutils, qemu-user
 #          to run arm64 programs, dpkg-dev for the hardening check, and the
@@ -51,10 +53,11 @@ test="$serve
   file dpkg-dev libgtest-dev valgrind
   clang libclang-rt-dev
   busybox nginx-light fcgiwrap apache2 civetweb curl
-  chromium fonts-dejavu-core python3-jsonschema python3-yaml
+  chromium chromium-sandbox fonts-dejavu-core python3-jsonschema python3-yaml
   wrk gnuplot-nox python3 time
   lintian devscripts ssl-cert lighttpd-mod-openssl reuse faketime
   crossbuild-essential-arm64 qemu-user qemu-system-arm cpio xz-utils
+  mount iproute2
   libc6:arm64 libstdc++6:arm64 libgcc-s1:arm64
   libglib2.0-dev:arm64 libjansson-dev:arm64 libgtest-dev:arm64
 "
@@ -223,30 +226,25 @@ if [ -n "$uncached" ]; then
     --download-only $uncached >/dev/null
 fi
 
-# The OpenAPI linter, at the versions its lockfile pins, from the npm
-# registry into the clone, as whoever runs this (root under sudo).
-# --engine-strict refuses a Node.js or npm that a package of the tree does
-# not take; no package's install script is needed.
-lint="$(cd "$(dirname "$0")/.." && pwd)/tests/contract/lint"
-if ! [ -f "$lint/node_modules/@redocly/cli/bin/cli.js" ]; then
-  echo "install-deps: the OpenAPI linter (npm ci in $lint)," \
-    "Node.js $(node --version), npm $(npm --version)"
-  (cd "$lint" && npm ci --engine-strict --ignore-scripts --no-audit \
+# The npm trees the tests use, at the versions their lockfiles pin, from
+# the npm registry into the clone: the OpenAPI linter (tests/contract/lint)
+# and the SBOM validator (tests/licences/sbom, the CycloneDX project's
+# library). Run as root in a user's checkout, node_modules is then given to
+# the checkout's owner (give-back.sh). --engine-strict refuses a Node.js or
+# npm that a package of the tree does not take; no package's install script
+# is needed.
+top="$(cd "$(dirname "$0")/.." && pwd)"
+# npm_tree DIR FILE WHAT: npm ci in DIR unless DIR/node_modules/FILE is there.
+npm_tree() {
+  [ ! -e "$1/node_modules/$2" ] || return 0
+  echo "install-deps: $3 (npm ci in $1), Node.js $(node --version), npm $(npm --version)"
+  (cd "$1" && npm ci --engine-strict --ignore-scripts --no-audit \
     --no-fund --loglevel=error >/dev/null) || {
-    echo "install-deps: npm ci failed for the OpenAPI linter; its" \
+    echo "install-deps: npm ci failed for $3; its" \
       "package-lock.json gives the Node.js and npm versions each package takes" >&2
     exit 1
   }
-fi
-
-# The SBOM validator (the CycloneDX project's library), the same way.
-sbom="$(cd "$(dirname "$0")/.." && pwd)/tests/licences/sbom"
-if ! [ -d "$sbom/node_modules/@cyclonedx/cyclonedx-library" ]; then
-  echo "install-deps: the SBOM validator (npm ci in $sbom)"
-  (cd "$sbom" && npm ci --engine-strict --ignore-scripts --no-audit \
-    --no-fund --loglevel=error >/dev/null) || {
-    echo "install-deps: npm ci failed for the SBOM validator; its" \
-      "package-lock.json gives the Node.js and npm versions each package takes" >&2
-    exit 1
-  }
-fi
+}
+npm_tree "$top/tests/contract/lint" @redocly/cli/bin/cli.js "the OpenAPI linter"
+npm_tree "$top/tests/licences/sbom" @cyclonedx/cyclonedx-library "the SBOM validator"
+"$(dirname "$0")/give-back.sh"

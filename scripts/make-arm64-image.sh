@@ -31,48 +31,57 @@ pack() {
   rm -f "$2.list" "$2.cpio"
 }
 
-kernel_package=$(apt-cache depends linux-image-arm64:arm64 |
-  sed -n 's/.*Depends: \(linux-image-[0-9][^:]*\).*/\1/p' | head -n 1)
-[ -n "$kernel_package" ] || { echo "no arm64 kernel package found" >&2; exit 1; }
-# What the endpoint's package depends on and lighttpd, with the libraries
-# they need, as this release's archive resolves them for arm64 (so a package
-# that lost a Depends fails in the guest). Their other dependencies (init
-# system, shell, MIME types) the guest's own init and busybox stand in for.
+# What the guest's own init and busybox stand in for is given to apt as
+# installed (arm64-image/provided), so that neither its kernel nor its
+# servers bring an init system or perl.
+arm64_provide "$here/arm64-image/provided" "$dir/provided.status"
+# Debian's arm64 kernel and what apt resolves it to: the packages holding
+# the image and its modules, wherever the release puts them.
+arm64_debs "$dir/debs" linux-image-arm64
+# shellcheck disable=SC2154 # set by arm64_debs
+kernel_debs=$debs
+# What the endpoint's package depends on and lighttpd, with everything they
+# need, as apt resolves them for arm64 (so a package that lost a Depends
+# fails in the guest).
 depends=$(dpkg-deb -f "$deb" Depends | tr ',' '\n' |
-  sed 's/^ *//; s/[ (|].*//' | grep -v '^$' | sed 's/$/:arm64/')
+  sed 's/^ *//; s/[ (|:].*//' | grep -v '^$')
 [ -n "$depends" ] || { echo "$deb has no Depends" >&2; exit 1; }
 # shellcheck disable=SC2086 # one word per package
-resolved=$(arm64_closure libs $depends lighttpd:arm64)
-packages="$kernel_package:arm64 busybox-static:arm64 $resolved"
-echo "the package's Depends and lighttpd resolve to:" $resolved
-# shellcheck disable=SC2086 # one word per package
-arm64_debs "$dir/debs" $packages
-stamp=$(printf '%s\n' "$debs"; cat "$0" "$here/arm64-debs.sh" "$here"/arm64-image/* | sha256sum)
+arm64_debs "$dir/debs" busybox-static lighttpd $depends
+echo "the package's Depends and lighttpd resolve to: $(echo "$debs" | sed 's/_.*//' | xargs)"
+stamp=$(printf '%s\n' "$kernel_debs" "$debs"; cat "$0" "$here/arm64-debs.sh" "$here"/arm64-image/* | sha256sum)
 if ! [ -f "$dir/stamp" ] || [ "$(cat "$dir/stamp")" != "$stamp" ]; then
   rm -rf "$dir/base" "$dir/kernel" "$dir/stamp"
   mkdir -p "$dir/base" "$dir/kernel"
   modules=$(grep -v '^#' "$here/arm64-image/modules")
-  for file in $debs; do
-    case "$file" in
-    linux-image-*) # only the kernel, its list of built-in modules and
-      # those named above that it has as files, compressed or not
-      members=$(dpkg-deb -c "$dir/debs/$file" | awk '{print $NF}' |
-        grep -E '^\./boot/vmlinuz-|/modules\.builtin$|/kernel/.*\.ko(\.xz|\.zst)?$' |
-        while read -r member; do
-          case "$member" in
-          *.ko | *.ko.*)
-            for module in $modules; do
-              case "${member%.ko*}" in */kernel/"$module") echo "$member" ;; esac
-            done ;;
-          *) echo "$member" ;;
-          esac
-        done)
-      # shellcheck disable=SC2086 # one word per member
-      dpkg-deb --fsys-tarfile "$dir/debs/$file" | tar -x -C "$dir/kernel" $members ;;
-    *) dpkg-deb -x "$dir/debs/$file" "$dir/base" ;;
-    esac
+  for file in $kernel_debs; do
+    # only the kernel's image, its list of built-in modules and those
+    # modules named above that it has as files, compressed or not
+    members=$(dpkg-deb -c "$dir/debs/$file" | awk '$1 !~ /^[dl]/ {print $NF}' |
+      grep -E '/vmlinuz(-[^/]*)?$|/modules\.builtin$|/kernel/.*\.ko(\.xz|\.zst)?$' |
+      while read -r member; do
+        case "$member" in
+        *.ko | *.ko.*)
+          for module in $modules; do
+            case "${member%.ko*}" in */kernel/"$module") echo "$member" ;; esac
+          done ;;
+        *) echo "$member" ;;
+        esac
+      done)
+    # shellcheck disable=SC2086 # one word per member
+    [ -z "$members" ] ||
+      dpkg-deb --fsys-tarfile "$dir/debs/$file" | tar -x -C "$dir/kernel" $members
   done
-  cp "$dir"/kernel/boot/vmlinuz-* "$dir/vmlinuz"
+  images=$(find "$dir/kernel" -type f -regex '.*/vmlinuz\(-[^/]*\)?')
+  [ "$(echo "$images" | grep -c .)" = 1 ] || {
+    echo "the arm64 kernel's packages hold no one image named vmlinuz:" \
+      "'$images' in $(echo "$kernel_debs" | xargs)" >&2
+    exit 1
+  }
+  cp "$images" "$dir/vmlinuz"
+  for file in $debs; do
+    dpkg-deb -x "$dir/debs/$file" "$dir/base"
+  done
 
   base=$dir/base
   # A release whose packages ship their files under /usr only (merged /usr)
@@ -97,7 +106,7 @@ if ! [ -f "$dir/stamp" ] || [ "$(cat "$dir/stamp")" != "$stamp" ]; then
     "")
       find "$dir/kernel" -name modules.builtin -exec cat {} + |
         grep -qx "kernel/$module.ko" ||
-        { echo "$kernel_package has no module $module" >&2; exit 1; }
+        { echo "the arm64 kernel has no module $module" >&2; exit 1; }
       continue ;;
     esac
     echo "$module" >>"$base/lib/modules/order"

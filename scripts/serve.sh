@@ -42,6 +42,8 @@ if [ "$(id -u)" = 0 ]; then
   echo "Serving as www-data; the data file is $data, a copy of examples/data.conf"
 fi
 
+# Run as root in a user's checkout, build-serve goes back to the user.
+scripts/give-back.sh
 echo "Serving http://127.0.0.1:$port/ (the page) and"
 echo "        http://127.0.0.1:$port/cgi-bin/getgroups.cgi (Ctrl-C stops)"
 # Ctrl-C reaches lighttpd too (the terminal's whole group); this waits for

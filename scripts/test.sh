@@ -6,14 +6,23 @@
 # workflow presets of CMakePresets.json (cmake --list-presets=workflow);
 # cmake --list-presets shows what each builds.
 # A failed build doesn't stop the others; the summary at the end lists
-# each build's tests and time, and the exit status is non-zero if any
-# failed. Each build's whole output is in test-logs/BUILD.log.
+# each build's tests, failures, skips and time, counted from ctest's JUnit
+# report (test-logs/BUILD.junit.xml), and the exit status is non-zero if
+# any failed. Skips are reported, not failed. Each build's whole output is
+# in test-logs/BUILD.log.
 # Usage: scripts/test.sh [BUILD...]
 #        scripts/test.sh --folder BUILD   prints the build's binary folder
 [ -n "${BASH_VERSION:-}" ] || exec bash "$0" "$@"
 set -u
 cd "$(dirname "$0")/.." || exit 2
 root=$(pwd)
+# Debian gives users a PATH without the sbin folders, where the web
+# servers' programs are (lighttpd, nginx, fcgiwrap): the tests start them
+# by name.
+for dir in /sbin /usr/sbin /usr/local/sbin; do
+  case ":$PATH:" in *":$dir:"*) ;; *) PATH=$dir:$PATH ;; esac
+done
+export PATH
 folder_of=""
 if [ "${1:-}" = --folder ]; then
   folder_of=${2:?"usage: scripts/test.sh --folder BUILD"}
@@ -51,50 +60,32 @@ platform_writer() {
     cmake --install "$dir" --prefix "$prefix" >/dev/null
 }
 
-# configure_preset BUILD: the configure preset of the workflow preset's
-# first step, and its binaryDir (its own or the nearest it inherits), with
-# the macros expanded. One line each.
-configure_preset() {
-  python3 - "$root" "$1" <<'EOF'
-import json
-import sys
-
-root, workflow = sys.argv[1:]
-with open(root + "/CMakePresets.json") as f:
-    presets = json.load(f)
-configure = {p["name"]: p for p in presets["configurePresets"]}
-name = next(p for p in presets["workflowPresets"]
-            if p["name"] == workflow)["steps"][0]["name"]
-
-
-def binary_dir(preset):
-    if "binaryDir" in preset:
-        return preset["binaryDir"]
-    parents = preset.get("inherits", [])
-    for parent in [parents] if isinstance(parents, str) else parents:
-        found = binary_dir(configure[parent])
-        if found is not None:
-            return found
-    return None
-
-
-found = binary_dir(configure[name])
-if found is None:
-    sys.exit("configure preset %s has no binaryDir" % name)
-print(name)
-print(found.replace("${sourceDir}", root).replace("${presetName}", name))
-EOF
+# The presets' rule, which CMakePresets.json keeps: each workflow preset
+# runs the configure, build and test presets of its own name, and every
+# configure preset builds in the binaryDir of the hidden "base" it
+# inherits, build-NAME; each test preset writes ctest's JUnit report to
+# test-logs/NAME.junit.xml.
+folder() { echo "$root/build-$1"; }
+[ "$(grep -c '"binaryDir": "${sourceDir}/build-${presetName}"' CMakePresets.json)" = 1 ] &&
+  [ "$(grep -c '"binaryDir"' CMakePresets.json)" = 1 ] || {
+  echo "CMakePresets.json: only base sets binaryDir, as build-\${presetName}" >&2
+  exit 2
 }
+
+# preset_variables BUILD: the configure preset's cache variables as cmake
+# resolves them (inheritance and macros), one '  NAME="value"' or
+# '  NAME:TYPE="value"' a line; CMake 4 prints them only when verbose.
+preset_variables() { cmake --preset "$1" -N --log-level=VERBOSE; }
 
 # What the presets can't do: put the platform's writer (and for a build
 # through a sysroot, the sysroot it lives in) where the configure preset
 # looks for it, in its CMAKE_PREFIX_PATH or GETGROUPS_SYSROOT.
 prepare() {
-  local found preset dir vars sysroot
-  found=$(configure_preset "$1") || return 1
-  { read -r preset && read -r dir; } <<<"$found"
-  vars=$(cmake --preset "$preset" -N) || return 1
-  # cmake -N lists them as '  NAME="value"' or '  NAME:TYPE="value"'.
+  local dir vars sysroot
+  dir=$(folder "$1")
+  vars=$(preset_variables "$1") || return 1
+  grep -q '^  CMAKE_BUILD_TYPE' <<<"$vars" ||
+    { echo "cmake printed no variables of preset $1" >&2 && return 1; }
   variable() { sed -n "s/^  $1\(:[A-Z]*\)\{0,1\}=\"\(.*\)\"\$/\2/p" <<<"$vars"; }
   [ "$(variable GETGROUPS_CGIHELPER)" = system ] || return 0
   sysroot=$(variable GETGROUPS_SYSROOT)
@@ -112,45 +103,51 @@ prepare() {
 }
 
 if [ -n "$folder_of" ]; then
-  found=$(configure_preset "$folder_of") || exit 2
-  sed -n 2p <<<"$found"
+  folder "$folder_of"
   exit 0
 fi
 
 $deps_installed || scripts/install-deps.sh test || exit 1
+# Run as root in a user's checkout, what it writes goes back to the user.
+trap 'scripts/give-back.sh' EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 mkdir -p test-logs
-summary=() failures=0
+summary=() failures=0 skips=0
 for build in "${builds[@]}"; do
   echo "== $build"
-  log=test-logs/$build.log
+  log=test-logs/$build.log report=test-logs/$build.junit.xml
+  rm -f "$report"
   started=$(date +%s)
   { prepare "$build" && cmake --workflow --preset "$build"; } 2>&1 | tee "$log"
   status=${PIPESTATUS[0]}
   seconds=$(($(date +%s) - started))
-  # ctest's last word: "100% tests passed, 0 tests failed out of 109"
-  line=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1)
-  if [ -n "$line" ]; then
-    run=${line##* out of } failed=${line#*passed, }
-    failed=${failed%% test*}
+  # ctest's own report, not its summary line: a test it didn't run is a skip.
+  if [ -f "$report" ] && counts=$(scripts/junit-counts.sh "$report"); then
+    read -r run failed skipped <<<"$counts"
   else
-    run=- failed=-
+    run=- failed=- skipped=-
   fi
   # A build whose workflow ran no test proves nothing: it fails too.
   if [ "$status" -eq 0 ] && [ "$run" != - ] && [ "$run" -gt 0 ]; then
     outcome=passed
+    if [ "$skipped" -gt 0 ]; then
+      outcome="passed, $skipped skipped" skips=$((skips + 1))
+    fi
   else
     outcome=FAILED failures=$((failures + 1))
     if grep -q '^No tests were found' "$log"; then
       outcome="FAILED: no tests"
-    elif [ -z "$line" ]; then
+    elif [ "$run" = - ]; then
       outcome="FAILED before its tests"
     fi
   fi
-  summary+=("$(printf '%-9s %6s %7s %8s  %s' "$build" "$run" "$failed" "$seconds" "$outcome")")
+  summary+=("$(printf '%-9s %6s %7s %8s %8s  %s' "$build" "$run" "$failed" "$skipped" "$seconds" "$outcome")")
 done
 
 echo
-printf '%-9s %6s %7s %8s  %s\n' build tests failed seconds outcome
+printf '%-9s %6s %7s %8s %8s  %s\n' build tests failed skipped seconds outcome
 printf '%s\n' "${summary[@]}"
+[ "$skips" -eq 0 ] || echo "$skips of ${#builds[@]} builds skipped tests; ctest's reports are test-logs/*.junit.xml"
 [ "$failures" -eq 0 ] || { echo "$failures of ${#builds[@]} builds failed; see test-logs/" && exit 1; }

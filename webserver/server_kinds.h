@@ -1,7 +1,14 @@
 // SPDX-FileCopyrightText: 2026 The getgroups authors
 // SPDX-License-Identifier: MIT
 // What the tests know of each web server kind, in one table. Adding a kind
-// is a row here and, where the server reads one, a template in conf/.
+// takes, besides the enumerator and its row here (the static_asserts below
+// hold those two together, nothing checks the rest):
+//  - a template in conf/, where the server reads a configuration file;
+//  - its program and Debian package in tests/e2e/CMakeLists.txt's
+//    e2e_tools, so that a configure without it says what to install;
+//  - that package in scripts/install-deps.sh's test set;
+//  - the kind's name in docs/testing.md's e2e label, README.md's layout
+//    and docs/deploy.md's setups (with packaging/README.Debian.in's list).
 #ifndef WEBSERVER_SERVER_KINDS_H
 #define WEBSERVER_SERVER_KINDS_H
 

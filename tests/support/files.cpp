@@ -4,13 +4,30 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <ftw.h>
 #include <sys/stat.h>
 
 namespace {
 
+// A case may leave folders unreadable or unwritable, so each is opened to
+// its owner before it is read. Only real folders: a link in the scratch
+// folder (a browser profile's, say) may point anywhere, and its target
+// must keep its mode. AT_SYMLINK_NOFOLLOW refuses a link even if an entry
+// is swapped for one after nftw looked at it (glibc changes the mode
+// through an O_PATH descriptor, which needs no read permission).
+// nftw doesn't enter a folder it found unreadable: one more pass then.
+bool opened_unreadable = false;
+
+int open_folder(const char *path, const struct stat *, int type, struct FTW *) {
+  if ((type == FTW_D || type == FTW_DNR) &&
+      fchmodat(AT_FDCWD, path, 0700, AT_SYMLINK_NOFOLLOW) == 0 &&
+      type == FTW_DNR)
+    opened_unreadable = true;
+  return 0;
+}
+
 int remove_entry(const char *path, const struct stat *, int, struct FTW *) {
-  chmod(path, 0700);
   return remove(path);
 }
 
@@ -27,6 +44,14 @@ scratch_dir::scratch_dir() {
 }
 
 scratch_dir::~scratch_dir() {
+  // Folders before what they hold, then everything, deepest first; links
+  // are removed, never followed (FTW_PHYS).
+  for (int pass = 0; pass < 64; ++pass) {
+    opened_unreadable = false;
+    nftw(path_.c_str(), open_folder, 16, FTW_PHYS);
+    if (!opened_unreadable)
+      break;
+  }
   nftw(path_.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
 }
 

@@ -84,11 +84,14 @@ public:
     forward +=
         ",hostfwd=tcp:127.0.0.1:" + std::to_string(lighttpd_port_) + "-:8080";
     started = std::chrono::steady_clock::now();
+    // BTI and PAC, which the build asks for, exist only on a CPU that has
+    // them (the guest's init checks); the IMPDEF PAC algorithm is the one
+    // that emulates fast.
     pid_ = spawn({"qemu-system-aarch64",
                   "-M",
                   "virt",
                   "-cpu",
-                  "cortex-a57",
+                  "max,pauth-impdef=on",
                   "-smp",
                   "4",
                   "-m",
