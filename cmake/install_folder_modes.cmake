@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026 The getgroups authors
 # SPDX-License-Identifier: MIT
 # Run by cmake --install after every rule of a component. cmake makes the
 # folders it needs with CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS, but

@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026 The getgroups authors
 # SPDX-License-Identifier: MIT
 # Run by cmake --install (component server), after install.cmake's rules
 # have set getgroups_sysconfdir (CMAKE_INSTALL_SYSCONFDIR as configured) and

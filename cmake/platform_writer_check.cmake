@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026 The getgroups authors
 # SPDX-License-Identifier: MIT
 # The endpoint is compiled against cgihelper/cgi_response.h and calls four
 # of the platform writer's functions. A library without one of them fails

@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026 The getgroups authors
 # SPDX-License-Identifier: MIT
 # A cross build through a sysroot must compile and link against the
 # sysroot's GLib and jansson. An SDK's toolchain file used without the SDK's

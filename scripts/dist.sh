@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 The getgroups authors
 # SPDX-License-Identifier: MIT
 # The artefacts of one commit, into OUT:
 #   getgroups-VERSION.tar.gz   the commit's tree (git archive, gzip -n): the

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 The getgroups authors
 # SPDX-License-Identifier: MIT
 # Run as root (e.g. through sudo) in a checkout that a user owns, the
 # scripts write build folders, logs and node_modules as root, which the

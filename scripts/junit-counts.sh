@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 The getgroups authors
 # SPDX-License-Identifier: MIT
 # Sums ctest's own JUnit reports (ctest --output-junit, the test presets'
 # outputJUnitFile): prints "TESTS FAILED SKIPPED", one line. A test ctest

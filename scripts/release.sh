@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-FileCopyrightText: 2026 The getgroups authors
 # SPDX-License-Identifier: MIT
 # Cuts a release of a commit into OUT, as root:
 #   1. in a clean Debian 12 root (mmdebstrap, the oldest release we support:

@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 The getgroups authors
 // SPDX-License-Identifier: MIT
 // The request body on standard input, as each server hands it over: a file
 // (a server that buffers the body first), a pipe and a socket (servers that

@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 The getgroups authors
 // SPDX-License-Identifier: MIT
 // No request can stop Apache: under each MPM Debian's Apache offers (event
 // and worker with mod_cgid, prefork with mod_cgi), each with and without

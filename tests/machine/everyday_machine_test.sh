@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 The getgroups authors
 # SPDX-License-Identifier: MIT
 # The package test on a contributor's everyday machine: this machine as it
 # is, with what such a machine has on top, in a private mount and PID

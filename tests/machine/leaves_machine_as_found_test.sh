@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 The getgroups authors
 # SPDX-License-Identifier: MIT
 # scripts/install-deps.sh and scripts/serve.sh leave a machine as they found
 # it, on a new Debian root (mmdebstrap --variant=apt, as clean-root.sh

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-FileCopyrightText: 2026 The getgroups authors
 # SPDX-License-Identifier: MIT
 # The release as users meet it, as root, from a commit of this checkout:
 #   1. scripts/release.sh cuts 1.1.0 (the commit's version) with a key made

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The getgroups authors
 # SPDX-License-Identifier: MIT
 """Checks the last HTTP response in a file of `curl -i` output (after
 whatever else the command printed): 200, Content-Type application/json, a

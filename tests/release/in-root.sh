@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 The getgroups authors
 # SPDX-License-Identifier: MIT
 # Runs in a clean Debian root that tests/release/ci.sh made, as root, with
 # this machine's network; the release's repositories are served at BASE:

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 The getgroups authors
 # SPDX-License-Identifier: MIT
 # A signing key made for one test run, in a new GNUPGHOME: ed25519, which
 # Debian 13's apt (sqv) accepts, expiring in a day, no passphrase. Prints

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 The getgroups authors
 # SPDX-License-Identifier: MIT
 # A copy of the tree at REV, in DEST, with one more commit on branch next:
 #   (default)        the next patch version, with its changelog entry and a

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 The getgroups authors
 # SPDX-License-Identifier: MIT
 # Writes each command block of README.md (a ```sh fence) to DIR/NAME.sh,
 # NAME from the "<!-- readme-block: NAME -->" line just above it, so that

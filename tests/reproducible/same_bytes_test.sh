@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 The getgroups authors
 # SPDX-License-Identifier: MIT
 # The endpoint built from the same sources in two folders of different
 # names and depths is the same file, byte for byte, in every build type: no

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 The getgroups authors
 # SPDX-License-Identifier: MIT
 # docs/firmware.md's commands in a clean Debian root that has nothing but
 # apt and git (mmdebstrap --variant=apt), as an integrator's new build

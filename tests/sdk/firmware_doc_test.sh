@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 The getgroups authors
 # SPDX-License-Identifier: MIT
 # docs/firmware.md's sh blocks, in order and as written, in one shell with
 # set -e, from the top of a copy of the checkout (the files git knows of,

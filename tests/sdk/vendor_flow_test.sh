@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 The getgroups authors
 # SPDX-License-Identifier: MIT
 # The firmware integrator's path against a sysroot as vendors ship them: no
 # GoogleTest, and a libcgihelper with the four functions the endpoint calls

@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 The getgroups authors
 // SPDX-License-Identifier: MIT
 // Removing a scratch folder never follows a link out of it: the targets
 // keep their modes and contents.

@@ -1,3 +1,4 @@
+/* SPDX-FileCopyrightText: 2026 The getgroups authors */
 /* SPDX-License-Identifier: MIT */
 /* A vendor's writer header: the four functions, no vprint. */
 #ifndef VENDOR_CGI_RESPONSE_H

@@ -1,3 +1,4 @@
+/* SPDX-FileCopyrightText: 2026 The getgroups authors */
 /* SPDX-License-Identifier: MIT */
 /* A vendor's libcgihelper as small as the endpoint allows: the four
  * functions it calls, through stdio. -DWITHOUT_CRLF leaves one out, as a

@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026 The getgroups authors
 # SPDX-License-Identifier: MIT
 # A toolchain file as SDKs write theirs: the sysroot and the find-root
 # modes, and nothing for pkg-config, which the SDK's environment script
