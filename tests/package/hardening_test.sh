@@ -37,7 +37,8 @@
 # not optimised, and fortification needs the optimiser: it is left out too.
 # The notes are read in GNU readelf's spelling ("Properties: AArch64
 # feature: BTI, PAC") and LLVM's ("Properties:    aarch64 feature: BTI,
-# PAC"), whatever else a newer toolchain lists beside them (GCS).
+# PAC"), whatever else a newer toolchain lists beside them (GCS), and an
+# AArch64 object's build attributes where it has those instead (GCC 16).
 # Usage: hardening_test.sh EXECUTABLE READELF x86_64|aarch64 shared|static
 #        BUILD_TYPE COMPILER OBJECT...
 set -eu
@@ -61,6 +62,13 @@ feature="$family feature: $(echo $wanted | sed 's/ /, /g')"
 has_feature() {
   found=" $("$readelf" -n "$1" | sed -n "s/.*$family feature: *//Ip" |
     tr ',\n' '  ' | tr -s ' ') "
+  # GCC 16 with binutils 2.45 and later writes an AArch64 object's features
+  # as build attributes instead (readelf -A: "Tag_Feature_BTI:	1 (0x1)",
+  # LLVM's "Tag_Feature_BTI: 1"); the linker turns them into the note.
+  if [ "$family" = AArch64 ]; then
+    found="$found $("$readelf" -A "$1" 2>/dev/null |
+      sed -n 's/^ *Tag_Feature_\([A-Z]*\):[[:space:]]*1\([[:space:]].*\)\{0,1\}$/\1/p' | xargs) "
+  fi
   for want in $wanted; do
     case "$found" in *" $want "*) ;; *) return 1 ;; esac
   done
