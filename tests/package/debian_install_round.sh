@@ -336,6 +336,11 @@ EOF
   up
   closed "with CGI on and serve-cgi-bin off"
   exact $apache_url
+  # An admin who turns mod_env off still has an Apache that starts.
+  a2dismod -q -f env
+  apache2ctl configtest 2>&1 | grep -q 'Syntax OK' ||
+    fail "configtest without mod_env: $(apache2ctl configtest 2>&1)"
+  a2enmod -q env
   case $mpm in prefork) https=h1.1 ;; *) https="h1.1 h2" ;; esac
   python3 "$request_mix" "apache_$mpm" "$apache_url" "$work/expected" ||
     fail "apache: $(tail -n 20 /var/log/apache2/error.log)"
