@@ -47,7 +47,10 @@ rm -rf "$logs" && mkdir -p "$logs"
 started=$(date +%s)
 elapsed() { echo "$(($(date +%s) - started)) s"; }
 
-for tool in mmdebstrap lighttpd curl python3; do
+# lighttpd as install-deps installs it: not started, not enabled at boot.
+command -v lighttpd >/dev/null || "$repo/scripts/install-deps.sh" serve >/dev/null ||
+  die "can't install lighttpd"
+for tool in mmdebstrap curl python3 gpg; do
   command -v "$tool" >/dev/null && continue
   DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install \
     -y -qq --no-install-recommends "$tool" >/dev/null || die "can't install $tool"
