@@ -1,0 +1,109 @@
+#!/bin/bash
+# SPDX-FileCopyrightText: 2026 The getgroups authors
+# SPDX-License-Identifier: MIT
+# Debian's piuparts on released .debs, as root, in each RELEASE's base
+# (made with mmdebstrap, kept under RELEASE_CACHE): for each URL DEB pair,
+#   1. without Recommends: install and purge DEB, then install the version
+#      the apt repository at URL (suite stable, main, signed by KEYRING)
+#      holds, upgrade it to DEB and purge;
+#   2. with Recommends (a web server): install and purge DEB.
+# piuparts fails a run on anything left after the purge, a maintainer
+# script that fails, or files that dpkg doesn't know of. Debian 12's
+# piuparts runs on the newer releases too, where debconf's own scratch
+# folder /var/cache/debconf/tmp.ci/ shows up for any package (Debian's
+# libraries too): that one path is ignored there, and nothing else.
+# Usage: tests/release/piuparts.sh KEYRING RELEASE[,RELEASE...] URL DEB [URL DEB]...
+# Logs: test-logs/release/piuparts/.
+[ -n "${BASH_VERSION:-}" ] || exec bash "$0" "$@"
+set -euo pipefail
+
+say() { echo "piuparts-test: $*"; }
+die() {
+  echo "piuparts-test: FAIL: $*" >&2
+  exit 1
+}
+if [ $# -lt 4 ] || [ $((($# - 2) % 2)) -ne 0 ]; then
+  echo "usage: $0 KEYRING RELEASE[,RELEASE...] URL DEB [URL DEB]..." >&2
+  exit 2
+fi
+[ "$(id -u)" -eq 0 ] || die "needs root: piuparts' chroots"
+keyring=$(realpath "$1")
+IFS=, read -r -a releases <<<"$2"
+shift 2
+pairs=("$@")
+repo=$(cd "$(dirname "$0")/../.." && pwd)
+cache=${RELEASE_CACHE:-/var/cache/getgroups-release}
+mirror=${PIUPARTS_MIRROR:-http://deb.debian.org/debian}
+logs=$repo/test-logs/release/piuparts
+mkdir -p "$logs" "$cache"
+for tool in piuparts mmdebstrap; do
+  command -v "$tool" >/dev/null && continue
+  DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install \
+    -y -qq --no-install-recommends "$tool" >/dev/null || die "can't install $tool"
+done
+started=$(date +%s)
+elapsed() { echo "$(($(date +%s) - started)) s"; }
+
+work=$(mktemp -d /var/tmp/getgroups-piuparts.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+# The repository's key reaches the chroot before piuparts' first apt-get
+# update, through a script of its post_chroot_unpack step.
+mkdir -p "$work/scripts"
+{
+  echo '#!/bin/sh'
+  echo 'set -e'
+  echo 'mkdir -p /etc/apt/keyrings'
+  echo "base64 -d >/etc/apt/keyrings/getgroups-archive-keyring.pgp <<'EOF'"
+  base64 "$keyring"
+  echo 'EOF'
+} >"$work/scripts/post_chroot_unpack_getgroups_keyring"
+chmod +x "$work/scripts/post_chroot_unpack_getgroups_keyring"
+
+for release in "${releases[@]}"; do
+  case $release in
+  12 | bookworm) release=bookworm ignore=() ;;
+  13 | trixie) release=trixie ignore=(--ignore=/var/cache/debconf/tmp.ci/) ;;
+  *) die "unknown release $release" ;;
+  esac
+  # The base, made once: piuparts brings it up to date (dist-upgrade)
+  # before each run.
+  base=$cache/piuparts-base-$release.tar.gz new=$cache/piuparts-base-$release.new.tar.gz
+  exec 9>"$base.lock"
+  flock 9
+  if [ ! -s "$base" ]; then
+    say "$release: the base ($(elapsed))"
+    mmdebstrap --quiet --variant=minbase "$release" "$new" "$mirror" \
+      >"$logs/mmdebstrap-$release.log" 2>&1 ||
+      die "$release: mmdebstrap failed: $(tail -n 5 "$logs/mmdebstrap-$release.log")"
+    mv "$new" "$base"
+  fi
+  exec 9>&-
+  for ((i = 0; i < ${#pairs[@]}; i += 2)); do
+    url=${pairs[i]} deb=${pairs[i + 1]}
+    name=$(basename "$deb" .deb)
+    common=(piuparts --basetgz="$base" --distribution="$release" --mirror="$mirror main"
+      --scriptsdir="$work/scripts" "${ignore[@]}"
+      --extra-repo="deb [signed-by=/etc/apt/keyrings/getgroups-archive-keyring.pgp] $url stable main")
+    for recommends in without with; do
+      log=$logs/$release-$name-$recommends-recommends.log
+      say "$release: $name, $recommends Recommends ($(elapsed))"
+      # Each test that must have run, by the line piuparts ends it with: a
+      # repository apt can't read would skip the upgrade test quietly.
+      if [ $recommends = with ]; then
+        run=("${common[@]}" --install-recommends --no-upgrade-test)
+        passes=("Installation and purging test.")
+      else
+        run=("${common[@]}")
+        passes=("Installation and purging test." "Installation, upgrade and purging tests.")
+      fi
+      rm -f "$log"
+      "${run[@]}" --log-file="$log" "$deb" >/dev/null 2>&1 ||
+        die "$release: piuparts on $name $recommends Recommends: $(grep -m 5 -E 'FAIL|ERROR' "$log")"
+      for pass in "${passes[@]}" "All tests."; do
+        grep -qF "INFO: PASS: $pass" "$log" ||
+          die "$release: piuparts on $name $recommends Recommends passed without its \"$pass\""
+      done
+    done
+  done
+done
+say "ok: ${releases[*]}: $(elapsed)"
