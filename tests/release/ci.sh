@@ -14,6 +14,8 @@
 #      1.0.0, built from 22fdd6f, into one of its own;
 #   5. copies with one byte of Packages changed, and with Release signed by
 #      another key;
+#   5b. tests/release/piuparts.sh on each release's amd64 .deb, in Debian
+#      12 and 13: 1.1.0 upgraded from 1.0.0, 1.1.1 from 1.1.0;
 #   6. in clean Debian 12 and 13 roots, tests/release/in-root.sh: README.md's
 #      install blocks as written, apt's refusals, the upgrade (apt-get
 #      upgrade on 12, unattended-upgrade on 13), the upgrade from 1.0.0;
@@ -189,6 +191,13 @@ mkdir -p "$work/check/src"
 cp -r "$work/blocks" "$work/check/blocks"
 cp "$repo/tests/release/in-root.sh" "$work/check/"
 tar -C "$work/check/src" -xzf "$www/good/getgroups-$version.tar.gz"
+
+# 5b. piuparts on the .debs, each upgraded from the repository before it.
+next=$(sed -n 's/^Version: //p' "$www/next/apt/dists/stable/main/binary-amd64/Packages")
+say "piuparts ($(elapsed))"
+"$repo/tests/release/piuparts.sh" "$www/good/apt/getgroups-archive-keyring.pgp" "$(IFS=, && echo "${releases[*]}")" \
+  "$base/old/apt" "$www/good/getgroups_${version}_amd64.deb" "$base/good/apt" "$www/next/getgroups_${next}_amd64.deb" ||
+  die "piuparts failed; its logs: $logs/piuparts/"
 
 # 6. Each release's root: apt-get upgrade on the oldest, unattended-upgrade
 # on the others.
