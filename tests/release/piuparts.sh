@@ -13,6 +13,8 @@
 # folder /var/cache/debconf/tmp.ci/ shows up for any package (Debian's
 # libraries too): that one path is ignored there, and nothing else.
 # Usage: tests/release/piuparts.sh KEYRING RELEASE[,RELEASE...] URL DEB [URL DEB]...
+# Environment: RELEASE_CACHE (default /var/cache/getgroups-release) keeps
+# the bases; PIUPARTS_MIRROR (default deb.debian.org's) is Debian's archive.
 # Logs: test-logs/release/piuparts/.
 [ -n "${BASH_VERSION:-}" ] || exec bash "$0" "$@"
 set -euo pipefail
