@@ -233,6 +233,7 @@ done
 # 7. Debian 12 -> 13 with the package behind Apache and lighttpd.
 case " ${releases[*]} " in *" bookworm "* | *" 12 "*)
   say "bookworm -> trixie: full-upgrade ($(elapsed))"
-  "$repo/tests/release/dist-upgrade.sh" "$base/good/apt" "$work/expected" "$logs/dist-upgrade" ;;
+  "$repo/tests/release/dist-upgrade.sh" "$base/good/apt" "$work/expected" "$logs/dist-upgrade" ||
+    die "the Debian 12 -> 13 full-upgrade failed: its logs are in $logs/dist-upgrade" ;;
 esac
 say "ok: getgroups $version released, installed, refused tampered, upgraded"
