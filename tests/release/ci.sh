@@ -19,7 +19,9 @@
 #   6. in clean Debian 12 and 13 roots, tests/release/in-root.sh: README.md's
 #      install blocks as written, apt's refusals, the upgrade (apt-get
 #      upgrade on 12, unattended-upgrade on 13), the upgrade from 1.0.0;
-#      every reply must be the sample data file's exact one.
+#      every reply must be the sample data file's exact one;
+#   7. with 12 among them, tests/release/dist-upgrade.sh: 1.1.0 from the
+#      repository behind Apache and lighttpd, then a full-upgrade to 13.
 # Apache in the roots listens on 127.0.0.1:80, so that the README's request
 # is the one sent: nothing else may be listening there.
 # Usage: tests/release/ci.sh [--commit REV] [RELEASE...]   (default: 12 13)
@@ -237,4 +239,10 @@ for release in "${releases[@]}"; do
   say "ok: $release"
   mode=unattended
 done
+# 7. Debian 12 -> 13 with the package behind Apache and lighttpd.
+case " ${releases[*]} " in *" bookworm "* | *" 12 "*)
+  say "bookworm -> trixie: full-upgrade ($(elapsed))"
+  "$repo/tests/release/dist-upgrade.sh" "$base/good/apt" "$work/expected" "$logs/dist-upgrade" ||
+    die "the Debian 12 -> 13 full-upgrade failed: its logs are in $logs/dist-upgrade" ;;
+esac
 say "ok: getgroups $version released, installed, refused tampered, upgraded"

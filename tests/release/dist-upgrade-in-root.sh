@@ -1,0 +1,158 @@
+#!/bin/sh
+# SPDX-FileCopyrightText: 2026 The getgroups authors
+# SPDX-License-Identifier: MIT
+# Runs in a clean Debian 12 root that tests/release/dist-upgrade.sh made, as
+# root, with this machine's network; the release's repository is served at
+# REPO. In order, each step's output in /root/check/results:
+#   1. README.md's "repository" block as written, but for its repo= line,
+#      which names REPO; then lighttpd beside Apache, on 127.0.0.1:PORT;
+#   2. the admin's choices: lighttpd.conf edited (that port, 127.0.0.1
+#      only), the package's lighttpd conf turned off and on again, Debian's
+#      serve-cgi-bin.conf turned off, and the package's Apache conf edited;
+#      then the "data-file" block (reply-apache-12.out), and lighttpd's
+#      reply (reply-lighttpd-12.out);
+#   3. the root's Debian sources switched to trixie, and apt-get
+#      full-upgrade keeping every edited conffile (--force-confdef
+#      --force-confold): Debian 13 afterwards, getgroups still installed at
+#      its version, the same modules and confs enabled, the edits kept;
+#   4. both servers restarted, as the init system would after the upgrade,
+#      and asked again (reply-apache-13.out, reply-lighttpd-13.out).
+# The init system is the one thing a root lacks: systemctl here is a
+# stand-in that starts or restarts Apache (127.0.0.1:80) and lighttpd
+# (127.0.0.1:PORT), on 127.0.0.1 only; no package starts a service
+# (policy-rc.d).
+# Usage: dist-upgrade-in-root.sh REPO PORT
+set -eu
+repo=$1 port=$2
+check=/root/check
+results=$check/results
+blocks=$check/blocks
+mkdir -p "$results" "$check/run"
+export DEBIAN_FRONTEND=noninteractive
+
+fail() {
+  echo "dist-upgrade: FAIL: $*" >&2
+  exit 1
+}
+step() { echo "dist-upgrade: $*"; }
+
+# stop PIDFILE: the server of that pid file, by its pid, until it is gone.
+stop() {
+  pid=$(cat "$1" 2>/dev/null) || return 0
+  kill "$pid" 2>/dev/null || return 0
+  tries=0
+  while kill -0 "$pid" 2>/dev/null && [ "$tries" -lt 100 ]; do
+    sleep 0.1
+    tries=$((tries + 1))
+  done
+  kill -9 "$pid" 2>/dev/null || true
+}
+stop_all() {
+  stop /run/apache2/apache2.pid
+  stop /run/lighttpd.pid
+}
+trap stop_all EXIT
+
+printf '#!/bin/sh\nexit 101\n' >/usr/sbin/policy-rc.d
+chmod 755 /usr/sbin/policy-rc.d
+cat >/usr/local/sbin/systemctl <<'EOF'
+#!/bin/sh
+# Stand-in for the init system (tests/release/dist-upgrade-in-root.sh).
+case "$1 $2" in
+"start apache2" | "restart apache2" | "reload apache2")
+  sed -i 's/^Listen 80$/Listen 127.0.0.1:80/' /etc/apache2/ports.conf
+  exec apache2ctl -k restart
+  ;;
+"start lighttpd" | "restart lighttpd")
+  # Never on the other addresses of the machine this root shares.
+  grep -qx 'server.bind = "127.0.0.1"' /etc/lighttpd/lighttpd.conf || {
+    echo "systemctl stand-in: lighttpd.conf binds more than 127.0.0.1" >&2
+    exit 1
+  }
+  pid=$(cat /run/lighttpd.pid 2>/dev/null) && kill "$pid" 2>/dev/null &&
+    while kill -0 "$pid" 2>/dev/null; do sleep 0.1; done
+  exec lighttpd -f /etc/lighttpd/lighttpd.conf
+  ;;
+esac
+echo "systemctl stand-in: no '$*' here" >&2
+exit 1
+EOF
+chmod 755 /usr/local/sbin/systemctl
+
+# ask NAME URL: the reply, once a new request is answered.
+ask() {
+  tries=0
+  until curl -si "$2" >"$results/$1.out" 2>&1; do
+    [ "$tries" -lt 100 ] || fail "nothing answers at $2"
+    sleep 0.1
+    tries=$((tries + 1))
+  done
+}
+
+# 1. The repository, as the README says, and lighttpd.
+changed=$(sed "s|^repo=.*|repo=$repo|" "$blocks/repository.sh" |
+  diff "$blocks/repository.sh" - | grep -c '^>' || true)
+[ "$changed" -eq 1 ] || fail "the repository block has no single repo= line to point here"
+sed "s|^repo=.*|repo=$repo|" "$blocks/repository.sh" >"$check/run/repository.sh"
+step "README block repository"
+sh -e "$check/run/repository.sh" >"$results/repository.log" 2>&1 </dev/null ||
+  fail "README block repository failed: $(tail -n 5 "$results/repository.log")"
+apt-get install -y lighttpd >"$results/lighttpd-install.log" 2>&1 </dev/null ||
+  fail "can't install lighttpd: $(tail -n 5 "$results/lighttpd-install.log")"
+version=$(dpkg-query -W -f='${Version}' getgroups)
+
+# 2. The admin's choices.
+lconf=/etc/lighttpd/lighttpd.conf
+aconf=/etc/apache2/conf-available/getgroups.conf
+sed -i -e "s/^server.port .*/server.port = $port\nserver.bind = \"127.0.0.1\"/" \
+  -e 's|^include_shell "/usr/share/lighttpd/use-ipv6.pl.*|# & (the admin: IPv4 loopback only)|' "$lconf"
+grep -qx "server.port = $port" "$lconf" || fail "no server.port line to edit in $lconf"
+lighty-disable-mod getgroups >/dev/null
+lighty-enable-mod getgroups >/dev/null
+a2disconf serve-cgi-bin >/dev/null
+echo "# the admin's edit" >>"$aconf"
+systemctl restart apache2
+systemctl start lighttpd
+step "Debian $(cat /etc/debian_version): README block data-file, lighttpd on 127.0.0.1:$port"
+sh -e "$blocks/data-file.sh" >"$results/reply-apache-12.out" 2>&1 </dev/null ||
+  fail "README block data-file failed: $(tail -n 5 "$results/reply-apache-12.out")"
+ask reply-lighttpd-12 "http://127.0.0.1:$port/cgi-bin/getgroups.cgi"
+enabled() { ls /etc/apache2/mods-enabled /etc/apache2/conf-enabled /etc/lighttpd/conf-enabled; }
+enabled >"$results/enabled-12.txt"
+sha256sum "$lconf" "$aconf" /etc/apache2/ports.conf >"$results/edited-12.txt"
+
+# 3. Debian 13. The root's Debian sources are the one-line ones mmdebstrap
+# writes; getgroups.sources names no Debian release and stays as it is.
+sed -i 's/\bbookworm\b/trixie/g' /etc/apt/sources.list
+grep -q trixie /etc/apt/sources.list || fail "no bookworm in /etc/apt/sources.list to switch"
+step "apt-get full-upgrade to trixie"
+apt-get update >"$results/update-13.log" 2>&1 || fail "apt-get update: $(tail -n 5 "$results/update-13.log")"
+apt-get -o Dpkg::Options::=--force-confdef -o Dpkg::Options::=--force-confold \
+  full-upgrade -y >"$results/full-upgrade.log" 2>&1 </dev/null ||
+  fail "apt-get full-upgrade: $(tail -n 5 "$results/full-upgrade.log")"
+case $(cat /etc/debian_version) in
+13.* | trixie*) ;;
+*) fail "Debian $(cat /etc/debian_version) after the full-upgrade" ;;
+esac
+for package in getgroups apache2 lighttpd; do
+  [ "$(dpkg-query -W -f='${db:Status-Abbrev}' "$package")" = "ii " ] ||
+    fail "$package is not installed after the full-upgrade"
+done
+[ "$(dpkg-query -W -f='${Version}' getgroups)" = "$version" ] ||
+  fail "getgroups is not $version after the full-upgrade"
+enabled >"$results/enabled-13.txt"
+diff "$results/enabled-12.txt" "$results/enabled-13.txt" >&2 ||
+  fail "the full-upgrade changed what is enabled"
+sha256sum -c --quiet "$results/edited-12.txt" >&2 || fail "the full-upgrade changed an edited conffile"
+# lighttpd 1.4.79 ships another lighttpd.conf: the admin's stays, and
+# Debian 13's is beside it.
+[ -f "$lconf.dpkg-dist" ] || fail "no $lconf.dpkg-dist: the admin's edit met no new file"
+step "ok: Debian $(cat /etc/debian_version), getgroups $version, the admin's choices kept"
+
+# 4. What the init system does after the upgrade: the new servers run.
+stop_all
+systemctl restart apache2
+systemctl restart lighttpd
+ask reply-apache-13 http://127.0.0.1/cgi-bin/getgroups.cgi
+ask reply-lighttpd-13 "http://127.0.0.1:$port/cgi-bin/getgroups.cgi"
+step "done"

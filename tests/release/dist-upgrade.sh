@@ -1,0 +1,69 @@
+#!/bin/bash
+# SPDX-FileCopyrightText: 2026 The getgroups authors
+# SPDX-License-Identifier: MIT
+# Debian 12 -> 13 with the package installed, as root: in a clean Debian 12
+# root (mmdebstrap), tests/release/dist-upgrade-in-root.sh installs getgroups
+# from the repository at REPO as README.md says, behind Apache and lighttpd,
+# makes an admin's choices, switches the root to trixie and runs apt-get
+# full-upgrade; each server's reply before and after must be the exact one
+# in EXPECTED (body bytes and Content-Length). tests/release/ci.sh runs
+# this once its repository is served.
+# Apache in the root listens on 127.0.0.1:80, as in ci.sh: nothing else may
+# be listening there; lighttpd on a free port of 127.0.0.1.
+# Usage: tests/release/dist-upgrade.sh REPO EXPECTED RESULTS
+# Environment: RELEASE_CACHE (default /var/cache/getgroups-release) keeps
+# the downloaded packages of both releases in dist-upgrade/.
+[ -n "${BASH_VERSION:-}" ] || exec bash "$0" "$@"
+set -euo pipefail
+
+die() {
+  echo "dist-upgrade: FAIL: $*" >&2
+  exit 1
+}
+[ $# -eq 3 ] || {
+  echo "usage: $0 REPO EXPECTED RESULTS" >&2
+  exit 2
+}
+url=$1 expected=$2 results=$3
+[ "$(id -u)" -eq 0 ] || die "needs root: a clean root, and apt in it"
+here=$(cd "$(dirname "$0")" && pwd)
+cache=${RELEASE_CACHE:-/var/cache/getgroups-release}/dist-upgrade
+port_in_use() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
+port_in_use 80 && die "something listens on 127.0.0.1:80, where the root's Apache must"
+port=""
+for _ in $(seq 50); do
+  candidate=$((20000 + RANDOM % 20000))
+  port_in_use "$candidate" || { port=$candidate && break; }
+done
+[ -n "$port" ] || die "no free port on 127.0.0.1"
+
+work=$(mktemp -d /var/tmp/getgroups-dist-upgrade.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/check" "$results" "$cache"
+"$here/readme-blocks.sh" "$here/../../README.md" "$work/check/blocks" >/dev/null
+cp "$here/dist-upgrade-in-root.sh" "$work/check/"
+
+exec 9>"$cache.lock"
+flock 9
+# shellcheck disable=SC2016 # "$1" is the root, expanded by mmdebstrap's hooks
+mmdebstrap --quiet --variant=apt --include=ca-certificates \
+  --skip=download/empty --skip=essential/unlink \
+  --setup-hook='mkdir -p "$1"/var/cache/apt/archives/' \
+  --setup-hook="sync-in $cache /var/cache/apt/archives/" \
+  --customize-hook='mkdir -p "$1/root/check"' \
+  --customize-hook="sync-in $work/check /root/check" \
+  --customize-hook='status=0; chroot "$1" env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 sh /root/check/dist-upgrade-in-root.sh '"$url $port"' >"$1/root/check/in-root.log" 2>&1 || status=$?; mkdir -p "$1/root/check/results"; cp "$1/root/check/in-root.log" "$1/root/check/results/"; echo $status >"$1/root/check/results/status"' \
+  --customize-hook="sync-out /root/check/results $results" \
+  --customize-hook="sync-out /var/cache/apt/archives $cache" \
+  bookworm /dev/null >"$results/mmdebstrap.log" 2>&1 ||
+  die "mmdebstrap failed: $(tail -n 5 "$results/mmdebstrap.log")"
+exec 9>&-
+[ "$(cat "$results/status")" = 0 ] || {
+  tail -n 20 "$results/in-root.log" >&2
+  die "dist-upgrade-in-root.sh failed"
+}
+for reply in apache-12 lighttpd-12 apache-13 lighttpd-13; do
+  python3 "$here/exact_reply.py" "$expected" "$results/reply-$reply.out" ||
+    die "the reply of $reply is not the sample's exact one"
+done
+echo "dist-upgrade: ok: Debian 12 -> 13, Apache and lighttpd serve exactly, the admin's choices kept"
