@@ -212,22 +212,10 @@ for release in "${releases[@]}"; do
   esac
   say "$release: the README's blocks, apt's refusals, the upgrade by $mode ($(elapsed))"
   results=$logs/$release
-  mkdir -p "$results" "$cache/root-$release"
-  exec 9>"$cache/root-$release.lock"
-  flock 9
-  # shellcheck disable=SC2016 # "$1" is the root, expanded by mmdebstrap's hooks
-  mmdebstrap --quiet --variant=apt --include=ca-certificates \
-    --skip=download/empty --skip=essential/unlink \
-    --setup-hook='mkdir -p "$1"/var/cache/apt/archives/' \
-    --setup-hook="sync-in $cache/root-$release /var/cache/apt/archives/" \
-    --customize-hook='mkdir -p "$1/root/check"' \
-    --customize-hook="sync-in $work/check /root/check" \
-    --customize-hook='status=0; chroot "$1" env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 sh /root/check/in-root.sh '"$base $mode"' >"$1/root/check/in-root.log" 2>&1 || status=$?; mkdir -p "$1/root/check/results"; cp "$1/root/check/in-root.log" "$1/root/check/results/"; echo $status >"$1/root/check/results/status"' \
-    --customize-hook="sync-out /root/check/results $results" \
-    --customize-hook="sync-out /var/cache/apt/archives $cache/root-$release" \
-    "$release" /dev/null >"$logs/mmdebstrap-$release.log" 2>&1 ||
+  mkdir -p "$results"
+  "$repo/tests/release/check-root.sh" "$cache/root-$release" "$release" "$work/check" "$results" \
+    in-root.sh "$base" "$mode" >"$logs/mmdebstrap-$release.log" 2>&1 ||
     die "$release: mmdebstrap failed: $(tail -n 5 "$logs/mmdebstrap-$release.log")"
-  exec 9>&-
   [ "$(cat "$results/status")" = 0 ] || {
     tail -n 20 "$results/in-root.log" >&2
     die "$release: in-root.sh failed"

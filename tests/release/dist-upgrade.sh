@@ -43,21 +43,9 @@ mkdir -p "$work/check" "$results" "$cache"
 "$here/readme-blocks.sh" "$here/../../README.md" "$work/check/blocks" >/dev/null
 cp "$here/dist-upgrade-in-root.sh" "$work/check/"
 
-exec 9>"$cache.lock"
-flock 9
-# shellcheck disable=SC2016 # "$1" is the root, expanded by mmdebstrap's hooks
-mmdebstrap --quiet --variant=apt --include=ca-certificates \
-  --skip=download/empty --skip=essential/unlink \
-  --setup-hook='mkdir -p "$1"/var/cache/apt/archives/' \
-  --setup-hook="sync-in $cache /var/cache/apt/archives/" \
-  --customize-hook='mkdir -p "$1/root/check"' \
-  --customize-hook="sync-in $work/check /root/check" \
-  --customize-hook='status=0; chroot "$1" env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 sh /root/check/dist-upgrade-in-root.sh '"$url $port"' >"$1/root/check/in-root.log" 2>&1 || status=$?; mkdir -p "$1/root/check/results"; cp "$1/root/check/in-root.log" "$1/root/check/results/"; echo $status >"$1/root/check/results/status"' \
-  --customize-hook="sync-out /root/check/results $results" \
-  --customize-hook="sync-out /var/cache/apt/archives $cache" \
-  bookworm /dev/null >"$results/mmdebstrap.log" 2>&1 ||
+"$here/check-root.sh" "$cache" bookworm "$work/check" "$results" \
+  dist-upgrade-in-root.sh "$url" "$port" >"$results/mmdebstrap.log" 2>&1 ||
   die "mmdebstrap failed: $(tail -n 5 "$results/mmdebstrap.log")"
-exec 9>&-
 [ "$(cat "$results/status")" = 0 ] || {
   tail -n 20 "$results/in-root.log" >&2
   die "dist-upgrade-in-root.sh failed"

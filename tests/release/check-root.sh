@@ -1,0 +1,30 @@
+#!/bin/bash
+# SPDX-FileCopyrightText: 2026 The getgroups authors
+# SPDX-License-Identifier: MIT
+# Runs a check in a clean root of RELEASE (mmdebstrap --variant=apt with
+# ca-certificates), as root there: CHECK (a folder) is copied to
+# /root/check, and SCRIPT (a file in it) runs with ARGS and a bare
+# environment, its output in results/in-root.log. The root's results/
+# folder comes back to RESULTS, with the script's exit status in
+# RESULTS/status; the downloaded packages are kept in CACHE for the next
+# run, which waits for this one (a lock beside CACHE). mmdebstrap removes
+# the root however the check ends. The exit status is mmdebstrap's own:
+# whether the check passed is RESULTS/status.
+# Usage: tests/release/check-root.sh CACHE RELEASE CHECK RESULTS SCRIPT [ARGS...]
+set -euo pipefail
+cache=$1 release=$2 check=$3 results=$4 script=$5
+shift 5
+mkdir -p "$cache" "$results"
+exec 9>"$cache.lock"
+flock 9
+# shellcheck disable=SC2016 # "$1" is the root, expanded by mmdebstrap's hooks
+exec mmdebstrap --quiet --variant=apt --include=ca-certificates \
+  --skip=download/empty --skip=essential/unlink \
+  --setup-hook='mkdir -p "$1"/var/cache/apt/archives/' \
+  --setup-hook="sync-in $cache /var/cache/apt/archives/" \
+  --customize-hook='mkdir -p "$1/root/check"' \
+  --customize-hook="sync-in $check /root/check" \
+  --customize-hook='status=0; chroot "$1" env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 sh /root/check/'"$script $*"' >"$1/root/check/in-root.log" 2>&1 || status=$?; mkdir -p "$1/root/check/results"; cp "$1/root/check/in-root.log" "$1/root/check/results/"; echo $status >"$1/root/check/results/status"' \
+  --customize-hook="sync-out /root/check/results $results" \
+  --customize-hook="sync-out /var/cache/apt/archives $cache" \
+  "$release" /dev/null
