@@ -17,8 +17,12 @@ shift 5
 mkdir -p "$cache" "$results"
 exec 9>"$cache.lock"
 flock 9
+# Debian 14 is in the making: its Release file may be past Valid-Until,
+# which apt is told to take there only (in mmdebstrap and in the root).
+aptopt=()
+[ "$release" != forky ] || aptopt=(--aptopt='Acquire::Check-Valid-Until "false"')
 # shellcheck disable=SC2016 # "$1" is the root, expanded by mmdebstrap's hooks
-exec mmdebstrap --quiet --variant=apt --include=ca-certificates \
+exec mmdebstrap --quiet --variant=apt --include=ca-certificates "${aptopt[@]}" \
   --skip=download/empty --skip=essential/unlink \
   --setup-hook='mkdir -p "$1"/var/cache/apt/archives/' \
   --setup-hook="sync-in $cache /var/cache/apt/archives/" \

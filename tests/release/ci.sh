@@ -14,17 +14,18 @@
 #      1.0.0, built from 22fdd6f, into one of its own;
 #   5. copies with one byte of Packages changed, and with Release signed by
 #      another key;
-#   5b. tests/release/piuparts.sh on each release's amd64 .deb, in Debian
-#      12 and 13: 1.1.0 upgraded from 1.0.0, 1.1.1 from 1.1.0;
-#   6. in clean Debian 12 and 13 roots, tests/release/in-root.sh: README.md's
-#      install blocks as written, apt's refusals, the upgrade (apt-get
-#      upgrade on 12, unattended-upgrade on 13), the upgrade from 1.0.0;
+#   5b. tests/release/piuparts.sh on each released Debian's amd64 .deb (12
+#      and 13; not testing): 1.1.0 upgraded from 1.0.0, 1.1.1 from 1.1.0;
+#   6. in clean Debian 12, 13 and 14 (testing) roots, tests/release/
+#      in-root.sh: README.md's install blocks as written, apt's refusals,
+#      the upgrade (apt-get upgrade on 12, unattended-upgrade on the
+#      others), the upgrade from 1.0.0;
 #      every reply must be the sample data file's exact one;
 #   7. with 12 among them, tests/release/dist-upgrade.sh: 1.1.0 from the
 #      repository behind Apache and lighttpd, then a full-upgrade to 13.
 # Apache in the roots listens on 127.0.0.1:80, so that the README's request
 # is the one sent: nothing else may be listening there.
-# Usage: tests/release/ci.sh [--commit REV] [RELEASE...]   (default: 12 13)
+# Usage: tests/release/ci.sh [--commit REV] [RELEASE...]   (default: 12 13 14)
 # Environment: RELEASE_CACHE (default /var/cache/getgroups-release) keeps
 # the downloaded packages; test-logs/release/ gets every step's output.
 [ -n "${BASH_VERSION:-}" ] || exec bash "$0" "$@"
@@ -40,7 +41,7 @@ if [ "${1:-}" = --commit ]; then
   commit=${2:?} && shift 2
 fi
 releases=("$@")
-[ ${#releases[@]} -gt 0 ] || releases=(12 13)
+[ ${#releases[@]} -gt 0 ] || releases=(12 13 14)
 [ "$(id -u)" -eq 0 ] || die "needs root: clean roots, and apt in them"
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 sha=$(git -C "$repo" rev-parse --verify "$commit^{commit}")
@@ -196,10 +197,17 @@ tar -C "$work/check/src" -xzf "$www/good/getgroups-$version.tar.gz"
 
 # 5b. piuparts on the .debs, each upgraded from the repository before it.
 next=$(sed -n 's/^Version: //p' "$www/next/apt/dists/stable/main/binary-amd64/Packages")
-say "piuparts ($(elapsed))"
-"$repo/tests/release/piuparts.sh" "$www/good/apt/getgroups-archive-keyring.pgp" "$(IFS=, && echo "${releases[*]}")" \
-  "$base/old/apt" "$www/good/getgroups_${version}_amd64.deb" "$base/good/apt" "$www/next/getgroups_${next}_amd64.deb" ||
-  die "piuparts failed; its logs: $logs/piuparts/"
+# Debian's released versions: testing's archive moves under piuparts.
+released=()
+for release in "${releases[@]}"; do
+  case $release in 12 | bookworm | 13 | trixie) released+=("$release") ;; esac
+done
+if [ ${#released[@]} -gt 0 ]; then
+  say "piuparts ($(elapsed))"
+  "$repo/tests/release/piuparts.sh" "$www/good/apt/getgroups-archive-keyring.pgp" "$(IFS=, && echo "${released[*]}")" \
+    "$base/old/apt" "$www/good/getgroups_${version}_amd64.deb" "$base/good/apt" "$www/next/getgroups_${next}_amd64.deb" ||
+    die "piuparts failed; its logs: $logs/piuparts/"
+fi
 
 # 6. Each release's root: apt-get upgrade on the oldest, unattended-upgrade
 # on the others.
@@ -208,6 +216,7 @@ for release in "${releases[@]}"; do
   case $release in
   12 | bookworm) release=bookworm ;;
   13 | trixie) release=trixie ;;
+  14 | forky | testing) release=forky ;;
   *) die "unknown release $release" ;;
   esac
   say "$release: the README's blocks, apt's refusals, the upgrade by $mode ($(elapsed))"
