@@ -60,7 +60,8 @@ for tool in mmdebstrap curl python3 gpg; do
   DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install \
     -y -qq --no-install-recommends "$tool" >/dev/null || die "can't install $tool"
 done
-port_in_use() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
+# shellcheck source=tests/release/ports.sh
+. "$repo/tests/release/ports.sh"
 port_in_use 80 && die "something listens on 127.0.0.1:80, where the roots' Apache must"
 
 work=$(mktemp -d /var/tmp/getgroups-release-test.XXXXXX)
@@ -81,12 +82,7 @@ trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-port=""
-for _ in $(seq 50); do
-  candidate=$((20000 + RANDOM % 20000))
-  port_in_use "$candidate" || { port=$candidate && break; }
-done
-[ -n "$port" ] || die "no free port on 127.0.0.1"
+port=$(free_port) || die "no free port on 127.0.0.1"
 base=http://127.0.0.1:$port
 www=$work/www
 mkdir -p "$www"
@@ -192,7 +188,7 @@ printf '{"Status": 0, "Groups": [%s]}' \
 "$repo/tests/release/readme-blocks.sh" "$repo/README.md" "$work/blocks" >/dev/null
 mkdir -p "$work/check/src"
 cp -r "$work/blocks" "$work/check/blocks"
-cp "$repo/tests/release/in-root.sh" "$work/check/"
+cp "$repo/tests/release/in-root.sh" "$repo/tests/release/root-setup.sh" "$work/check/"
 tar -C "$work/check/src" -xzf "$www/good/getgroups-$version.tar.gz"
 
 # 5b. piuparts on the .debs, each upgraded from the repository before it.

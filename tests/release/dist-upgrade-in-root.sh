@@ -36,48 +36,13 @@ fail() {
 }
 step() { echo "dist-upgrade: $*"; }
 
-# stop PIDFILE: the server of that pid file, by its pid, until it is gone.
-stop() {
-  pid=$(cat "$1" 2>/dev/null) || return 0
-  kill "$pid" 2>/dev/null || return 0
-  tries=0
-  while kill -0 "$pid" 2>/dev/null && [ "$tries" -lt 100 ]; do
-    sleep 0.1
-    tries=$((tries + 1))
-  done
-  kill -9 "$pid" 2>/dev/null || true
-}
+# shellcheck source=tests/release/root-setup.sh
+. "$check/root-setup.sh"
 stop_all() {
   stop /run/apache2/apache2.pid
   stop /run/lighttpd.pid
 }
 trap stop_all EXIT
-
-printf '#!/bin/sh\nexit 101\n' >/usr/sbin/policy-rc.d
-chmod 755 /usr/sbin/policy-rc.d
-cat >/usr/local/sbin/systemctl <<'EOF'
-#!/bin/sh
-# Stand-in for the init system (tests/release/dist-upgrade-in-root.sh).
-case "$1 $2" in
-"start apache2" | "restart apache2" | "reload apache2")
-  sed -i 's/^Listen 80$/Listen 127.0.0.1:80/' /etc/apache2/ports.conf
-  exec apache2ctl -k restart
-  ;;
-"start lighttpd" | "restart lighttpd")
-  # Never on the other addresses of the machine this root shares.
-  grep -qx 'server.bind = "127.0.0.1"' /etc/lighttpd/lighttpd.conf || {
-    echo "systemctl stand-in: lighttpd.conf binds more than 127.0.0.1" >&2
-    exit 1
-  }
-  pid=$(cat /run/lighttpd.pid 2>/dev/null) && kill "$pid" 2>/dev/null &&
-    while kill -0 "$pid" 2>/dev/null; do sleep 0.1; done
-  exec lighttpd -f /etc/lighttpd/lighttpd.conf
-  ;;
-esac
-echo "systemctl stand-in: no '$*' here" >&2
-exit 1
-EOF
-chmod 755 /usr/local/sbin/systemctl
 
 # ask NAME URL: the reply, once a new request is answered.
 ask() {

@@ -28,20 +28,16 @@ url=$1 expected=$2 results=$3
 [ "$(id -u)" -eq 0 ] || die "needs root: a clean root, and apt in it"
 here=$(cd "$(dirname "$0")" && pwd)
 cache=${RELEASE_CACHE:-/var/cache/getgroups-release}/dist-upgrade
-port_in_use() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
+# shellcheck source=tests/release/ports.sh
+. "$here/ports.sh"
 port_in_use 80 && die "something listens on 127.0.0.1:80, where the root's Apache must"
-port=""
-for _ in $(seq 50); do
-  candidate=$((20000 + RANDOM % 20000))
-  port_in_use "$candidate" || { port=$candidate && break; }
-done
-[ -n "$port" ] || die "no free port on 127.0.0.1"
+port=$(free_port) || die "no free port on 127.0.0.1"
 
 work=$(mktemp -d /var/tmp/getgroups-dist-upgrade.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/check" "$results" "$cache"
 "$here/readme-blocks.sh" "$here/../../README.md" "$work/check/blocks" >/dev/null
-cp "$here/dist-upgrade-in-root.sh" "$work/check/"
+cp "$here/dist-upgrade-in-root.sh" "$here/root-setup.sh" "$work/check/"
 
 "$here/check-root.sh" "$cache" bookworm "$work/check" "$results" \
   dist-upgrade-in-root.sh "$url" "$port" >"$results/mmdebstrap.log" 2>&1 ||

@@ -44,33 +44,9 @@ fail() {
 }
 step() { echo "in-root: $*"; }
 
-stop_apache() {
-  pid=$(cat /run/apache2/apache2.pid 2>/dev/null) || return 0
-  apache2ctl -k stop 2>/dev/null || kill "$pid" 2>/dev/null || true
-  tries=0
-  while kill -0 "$pid" 2>/dev/null && [ "$tries" -lt 100 ]; do
-    sleep 0.1
-    tries=$((tries + 1))
-  done
-  kill -9 "$pid" 2>/dev/null || true
-}
-trap stop_apache EXIT
-
-printf '#!/bin/sh\nexit 101\n' >/usr/sbin/policy-rc.d
-chmod 755 /usr/sbin/policy-rc.d
-cat >/usr/local/sbin/systemctl <<'EOF'
-#!/bin/sh
-# Stand-in for the init system (tests/release/in-root.sh): Apache only.
-case "$1 $2" in
-"start apache2" | "restart apache2" | "reload apache2")
-  sed -i 's/^Listen 80$/Listen 127.0.0.1:80/' /etc/apache2/ports.conf
-  exec apache2ctl -k restart
-  ;;
-esac
-echo "systemctl stand-in: no '$*' here" >&2
-exit 1
-EOF
-chmod 755 /usr/local/sbin/systemctl
+# shellcheck source=tests/release/root-setup.sh
+. "$check/root-setup.sh"
+trap 'stop /run/apache2/apache2.pid' EXIT
 
 # run NAME LOG [SED]: a README block, as written but for SED's edit.
 run() {
@@ -162,7 +138,7 @@ systemctl reload apache2
 curl -si http://127.0.0.1/cgi-bin/getgroups.cgi >"$results/reply-upgrade.out"
 
 # 4. The package built by hand from the release's tarball.
-stop_apache
+stop /run/apache2/apache2.pid
 apt-get purge -y getgroups >"$results/purge.log" 2>&1
 rm "$sources"
 (cd "$check"/src/getgroups-* && run build build.log)
