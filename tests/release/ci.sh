@@ -18,8 +18,8 @@
 #      and 13; not testing): 1.1.0 upgraded from 1.0.0, 1.1.1 from 1.1.0;
 #   6. in clean Debian 12, 13 and 14 (testing) roots, tests/release/
 #      in-root.sh: README.md's install blocks as written, apt's refusals,
-#      the upgrade (apt-get upgrade on 12, unattended-upgrade on the
-#      others), the upgrade from 1.0.0;
+#      the upgrade to 1.1.1 by apt-get upgrade and by unattended-upgrade,
+#      the upgrade from 1.0.0;
 #      every reply must be the sample data file's exact one;
 #   7. with 12 among them, tests/release/dist-upgrade.sh: 1.1.0 from the
 #      repository behind Apache and lighttpd, then a full-upgrade to 13.
@@ -205,9 +205,7 @@ if [ ${#released[@]} -gt 0 ]; then
     die "piuparts failed; its logs: $logs/piuparts/"
 fi
 
-# 6. Each release's root: apt-get upgrade on the oldest, unattended-upgrade
-# on the others.
-mode=apt
+# 6. Each release's root.
 for release in "${releases[@]}"; do
   case $release in
   12 | bookworm) release=bookworm ;;
@@ -215,11 +213,11 @@ for release in "${releases[@]}"; do
   14 | forky | testing) release=forky ;;
   *) die "unknown release $release" ;;
   esac
-  say "$release: the README's blocks, apt's refusals, the upgrade by $mode ($(elapsed))"
+  say "$release: the README's blocks, apt's refusals, the upgrades ($(elapsed))"
   results=$logs/$release
   mkdir -p "$results"
   "$repo/tests/release/check-root.sh" "$cache/root-$release" "$release" "$work/check" "$results" \
-    in-root.sh "$base" "$mode" >"$logs/mmdebstrap-$release.log" 2>&1 ||
+    in-root.sh "$base" >"$logs/mmdebstrap-$release.log" 2>&1 ||
     die "$release: mmdebstrap failed: $(tail -n 5 "$logs/mmdebstrap-$release.log")"
   [ "$(cat "$results/status")" = 0 ] || {
     tail -n 20 "$results/in-root.log" >&2
@@ -230,7 +228,6 @@ for release in "${releases[@]}"; do
       die "$release: the reply after the $reply step is not the sample's exact one"
   done
   say "ok: $release"
-  mode=unattended
 done
 # 7. Debian 12 -> 13 with the package behind Apache and lighttpd.
 case " ${releases[*]} " in *" bookworm "* | *" 12 "*)

@@ -13,14 +13,14 @@
 #      which names BASE/good/apt; then the "data-file" block, whose reply
 #      ci.sh checks (reply-repository.out);
 #   2. apt update refuses the tampered and the other key's repository;
-#   3. the admin turns the Apache conf off and edits it; then 1.1.1 arrives
-#      (the source is pointed at BASE/next/apt, which stands for the same
-#      URL later): MODE apt takes it by apt-get upgrade, keeping the edit
-#      with the new file as .dpkg-dist; MODE unattended shows
-#      unattended-upgrade holding it back while the edit is there, and
-#      taking it once the admin's file is the shipped one again. Either
-#      way the conf stays off; the admin turns it on again
-#      (reply-upgrade.out);
+#   3. twice, from 1.1.0: the admin turns the Apache conf off and edits
+#      it, then 1.1.1 arrives (the source is pointed at BASE/next/apt,
+#      which stands for the same URL later). First apt-get upgrade takes
+#      it, keeping the edit with the new file as .dpkg-dist; then, after a
+#      purge and 1.1.0 installed again, unattended-upgrade holds it back
+#      while the edit is there, and takes it once the admin's file is the
+#      shipped one again. Either way the conf stays off; at the end the
+#      admin turns it on again (reply-upgrade.out);
 #   4. purge, then the "build" block in the release's tarball, and the
 #      "data-file" block again (reply-build.out);
 #   5. purge, 1.0.0 from BASE/old/apt, the admin turns its Apache conf off,
@@ -29,9 +29,9 @@
 # The init system is the one step a root lacks: systemctl here is a
 # stand-in that starts or restarts Apache with apache2ctl, listening on
 # 127.0.0.1:80 only, and no package starts a service (policy-rc.d).
-# Usage: in-root.sh BASE apt|unattended
+# Usage: in-root.sh BASE
 set -eu
-base=$1 mode=$2
+base=$1
 check=/root/check
 results=$check/results
 blocks=$check/blocks
@@ -92,45 +92,60 @@ for kind in tampered otherkey; do
   step "ok: apt refused the $kind repository"
 done
 
-# 3. The admin's choices over an upgrade to 1.1.1.
+# 3. The admin's choices over an upgrade to 1.1.1, taken each way an
+# admin takes one (apt or unattended), from 1.1.0 as installed.
 conf=/etc/apache2/conf-available/getgroups.conf
-a2disconf getgroups >/dev/null
-systemctl reload apache2
-cp "$conf" "$check/run/shipped.conf"
-echo "# the admin's edit" >>"$conf"
-sed -i "s|^URIs: .*|URIs: $base/next/apt|" "$sources"
-apt-get update >"$results/update-next.log" 2>&1
-case $mode in
-apt)
-  step "apt-get upgrade to 1.1.1"
-  apt-get -o Dpkg::Options::=--force-confdef -o Dpkg::Options::=--force-confold \
-    upgrade -y >"$results/upgrade.log" 2>&1 </dev/null || fail "apt-get upgrade: $(tail -n 5 "$results/upgrade.log")"
-  grep -qx "# the admin's edit" "$conf" || fail "the upgrade lost the admin's edit of $conf"
-  [ -f "$conf.dpkg-dist" ] || fail "no $conf.dpkg-dist beside the admin's file"
-  grep -q '1\.1\.1' "$conf.dpkg-dist" || fail "$conf.dpkg-dist is not 1.1.1's file"
-  ;;
-unattended)
-  apt-get install -y unattended-upgrades >"$results/unattended-install.log" 2>&1
-  cat >/etc/apt/apt.conf.d/52getgroups <<'EOF'
-Unattended-Upgrade::Origins-Pattern { "origin=getgroups,label=getgroups"; };
-EOF
-  step "unattended-upgrade, with the admin's edit"
-  unattended-upgrade -v >"$results/unattended-held.log" 2>&1 || true
-  [ "$(dpkg-query -W -f='${Version}' getgroups)" = 1.1.0 ] ||
-    fail "unattended-upgrade replaced an edited conffile's package"
-  grep -q "conffile prompt" "$results/unattended-held.log" ||
-    fail "unattended-upgrade held getgroups back, but not for its conffile: $(tail -n 20 "$results/unattended-held.log")"
-  step "ok: unattended-upgrade holds back 1.1.1 while $conf is edited"
-  cp "$check/run/shipped.conf" "$conf"
-  step "unattended-upgrade, the shipped file back"
-  unattended-upgrade -v >"$results/unattended.log" 2>&1 ||
-    fail "unattended-upgrade: $(tail -n 20 "$results/unattended.log")"
-  grep -q '1\.1\.1' "$conf" || fail "$conf is not 1.1.1's after the upgrade"
-  ;;
-esac
-[ "$(dpkg-query -W -f='${Version}' getgroups)" = 1.1.1 ] || fail "getgroups is not 1.1.1 after the upgrade"
-if a2query -q -c getgroups; then fail "the upgrade enabled the conf the admin turned off"; fi
-step "ok: 1.1.1 installed, the Apache conf still off"
+upgrade_by() {
+  mode=$1
+  a2disconf getgroups >/dev/null
+  systemctl reload apache2
+  cp "$conf" "$check/run/shipped.conf"
+  echo "# the admin's edit" >>"$conf"
+  sed -i "s|^URIs: .*|URIs: $base/next/apt|" "$sources"
+  apt-get update >"$results/update-next-$mode.log" 2>&1
+  case $mode in
+  apt)
+    step "apt-get upgrade to 1.1.1"
+    apt-get -o Dpkg::Options::=--force-confdef -o Dpkg::Options::=--force-confold \
+      upgrade -y >"$results/upgrade-apt.log" 2>&1 </dev/null || fail "apt-get upgrade: $(tail -n 5 "$results/upgrade-apt.log")"
+    grep -qx "# the admin's edit" "$conf" || fail "the upgrade lost the admin's edit of $conf"
+    [ -f "$conf.dpkg-dist" ] || fail "no $conf.dpkg-dist beside the admin's file"
+    grep -q '1\.1\.1' "$conf.dpkg-dist" || fail "$conf.dpkg-dist is not 1.1.1's file"
+    ;;
+  unattended)
+    apt-get install -y unattended-upgrades >"$results/unattended-install.log" 2>&1
+    echo 'Unattended-Upgrade::Origins-Pattern { "origin=getgroups,label=getgroups"; };' \
+      >/etc/apt/apt.conf.d/52getgroups
+    step "unattended-upgrade, with the admin's edit"
+    unattended-upgrade -v >"$results/unattended-held.log" 2>&1 || true
+    [ "$(dpkg-query -W -f='${Version}' getgroups)" = 1.1.0 ] ||
+      fail "unattended-upgrade replaced an edited conffile's package"
+    grep -q "conffile prompt" "$results/unattended-held.log" ||
+      fail "unattended-upgrade held getgroups back, but not for its conffile: $(tail -n 20 "$results/unattended-held.log")"
+    step "ok: unattended-upgrade holds back 1.1.1 while $conf is edited"
+    cp "$check/run/shipped.conf" "$conf"
+    step "unattended-upgrade, the shipped file back"
+    unattended-upgrade -v >"$results/unattended.log" 2>&1 ||
+      fail "unattended-upgrade: $(tail -n 20 "$results/unattended.log")"
+    grep -q '1\.1\.1' "$conf" || fail "$conf is not 1.1.1's after the upgrade"
+    ;;
+  esac
+  [ "$(dpkg-query -W -f='${Version}' getgroups)" = 1.1.1 ] || fail "getgroups is not 1.1.1 after the $mode upgrade"
+  if a2query -q -c getgroups; then fail "the $mode upgrade enabled the conf the admin turned off"; fi
+  step "ok: $mode: 1.1.1 installed, the Apache conf still off"
+}
+upgrade_by apt
+# 1.1.0 again, as a new install, for the other way: the purge takes the
+# admin's file and the .dpkg-dist with it.
+apt-get purge -y getgroups >"$results/purge-apt.log" 2>&1
+for left in "$conf" "$conf.dpkg-dist"; do
+  [ ! -e "$left" ] || fail "the purge left $left"
+done
+sed -i "s|^URIs: .*|URIs: $base/good/apt|" "$sources"
+apt-get update >"$results/update-good.log" 2>&1
+apt-get install -y getgroups >"$results/install-again.log" 2>&1
+[ "$(dpkg-query -W -f='${Version}' getgroups)" = 1.1.0 ] || fail "1.1.0 did not install again"
+upgrade_by unattended
 # Off, Debian's serve-cgi-bin.conf still runs the endpoint, without the
 # exact Content-Length; the admin turns the conf on again.
 a2enconf getgroups >/dev/null
