@@ -14,8 +14,9 @@
 #      1.0.0, built from 22fdd6f, into one of its own;
 #   5. copies with one byte of Packages changed, and with Release signed by
 #      another key;
-#   5b. tests/release/piuparts.sh on each released Debian's amd64 .deb (12
-#      and 13; not testing): 1.1.0 upgraded from 1.0.0, 1.1.1 from 1.1.0;
+#   5b. tests/release/piuparts.sh on each released Debian's .debs, amd64
+#      and arm64 (12 and 13; not testing): 1.1.0 upgraded from 1.0.0, 1.1.1
+#      from 1.1.0;
 #   6. in clean Debian 12, 13 and 14 (testing) roots, tests/release/
 #      in-root.sh: README.md's install blocks as written, apt's refusals,
 #      the upgrade to 1.1.1 by apt-get upgrade and by unattended-upgrade,
@@ -201,7 +202,8 @@ done
 if [ ${#released[@]} -gt 0 ]; then
   say "piuparts ($(elapsed))"
   "$repo/tests/release/piuparts.sh" "$www/good/apt/getgroups-archive-keyring.pgp" "$(IFS=, && echo "${released[*]}")" \
-    "$base/old/apt" "$www/good/getgroups_${version}_amd64.deb" "$base/good/apt" "$www/next/getgroups_${next}_amd64.deb" ||
+    "$base/old/apt" "$www/good/getgroups_${version}_amd64.deb" "$base/good/apt" "$www/next/getgroups_${next}_amd64.deb" \
+    "$base/old/apt" "$www/good/getgroups_${version}_arm64.deb" "$base/good/apt" "$www/next/getgroups_${next}_arm64.deb" ||
     die "piuparts failed; its logs: $logs/piuparts/"
 fi
 

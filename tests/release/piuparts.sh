@@ -12,6 +12,10 @@
 # piuparts runs on the newer releases too, where debconf's own scratch
 # folder /var/cache/debconf/tmp.ci/ shows up for any package (Debian's
 # libraries too): that one path is ignored there, and nothing else.
+# A DEB of another architecture than the machine's (arm64) is judged in a
+# base of its own architecture, made and run under qemu-user by
+# tests/release/emulated.sh, whose user namespace has the qemu
+# registration to itself.
 # Usage: tests/release/piuparts.sh KEYRING RELEASE[,RELEASE...] URL DEB [URL DEB]...
 # Environment: RELEASE_CACHE (default /var/cache/getgroups-release) keeps
 # the bases; PIUPARTS_MIRROR (default deb.debian.org's) is Debian's archive.
@@ -61,6 +65,32 @@ mkdir -p "$work/scripts"
 } >"$work/scripts/post_chroot_unpack_getgroups_keyring"
 chmod +x "$work/scripts/post_chroot_unpack_getgroups_keyring"
 
+# emulated_base RELEASE ARCH: sets foreign to RELEASE's base for ARCH,
+# made once under emulation. The namespace can't make device nodes, so the
+# base has none: piuparts gets the namespace's /dev bound in
+# (--bindmount=/dev), and /dev/ptmx is the link into its pts.
+emulated_base() {
+  foreign=$cache/piuparts-base-$1-$2.tar.gz
+  local new=$cache/piuparts-base-$1-$2.new.tar
+  exec 9>"$foreign.lock"
+  flock 9
+  if [ ! -s "$foreign" ]; then
+    say "$1: the $2 base, under qemu ($(elapsed))"
+    "$repo/tests/release/emulated.sh" "$2" "$cache/emulated" \
+      mmdebstrap --quiet --mode=root --skip=check/qemu --variant=minbase \
+      --architectures="$2" "$1" "$new" "$mirror" >"$logs/mmdebstrap-$1-$2.log" 2>&1 ||
+      die "$1: mmdebstrap for $2 failed: $(tail -n 5 "$logs/mmdebstrap-$1-$2.log")"
+    tar --delete --wildcards -f "$new" './dev/?*'
+    mkdir -p "$work/dev/dev"
+    ln -sfn pts/ptmx "$work/dev/dev/ptmx"
+    tar --owner=0 --group=0 -C "$work/dev" -rf "$new" ./dev/ptmx
+    gzip -n <"$new" >"$new.gz"
+    rm "$new"
+    mv "$new.gz" "$foreign"
+  fi
+  exec 9>&-
+}
+
 for release in "${releases[@]}"; do
   case $release in
   12 | bookworm) release=bookworm ignore=() ;;
@@ -83,7 +113,14 @@ for release in "${releases[@]}"; do
   for ((i = 0; i < ${#pairs[@]}; i += 2)); do
     url=${pairs[i]} deb=${pairs[i + 1]}
     name=$(basename "$deb" .deb)
-    common=(piuparts --basetgz="$base" --distribution="$release" --mirror="$mirror main"
+    arch=$(dpkg-deb -f "$deb" Architecture)
+    common=(piuparts --basetgz="$base")
+    if [ "$arch" != all ] && [ "$arch" != "$(dpkg --print-architecture)" ]; then
+      emulated_base "$release" "$arch"
+      common=("$repo/tests/release/emulated.sh" "$arch" "$cache/emulated"
+        piuparts --arch="$arch" --basetgz="$foreign" --bindmount=/dev)
+    fi
+    common+=(--distribution="$release" --mirror="$mirror main"
       --scriptsdir="$work/scripts" "${ignore[@]}"
       --extra-repo="deb [signed-by=/etc/apt/keyrings/getgroups-archive-keyring.pgp] $url stable main")
     for recommends in without with; do
@@ -99,8 +136,8 @@ for release in "${releases[@]}"; do
         passes=("Installation and purging test." "Installation, upgrade and purging tests.")
       fi
       rm -f "$log"
-      "${run[@]}" --log-file="$log" "$deb" >/dev/null 2>&1 ||
-        die "$release: piuparts on $name $recommends Recommends: $(grep -m 5 -E 'FAIL|ERROR' "$log")"
+      "${run[@]}" --log-file="$log" "$deb" >"$log.out" 2>&1 ||
+        die "$release: piuparts on $name $recommends Recommends: $(grep -m 5 -E 'FAIL|ERROR' "$log" "$log.out")"
       for pass in "${passes[@]}" "All tests."; do
         grep -qF "INFO: PASS: $pass" "$log" ||
           die "$release: piuparts on $name $recommends Recommends passed without its \"$pass\""
