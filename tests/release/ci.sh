@@ -5,24 +5,26 @@
 #   1. scripts/release.sh cuts 1.1.0 (the commit's version) with a key made
 #      for this run, into a repository served over HTTP on 127.0.0.1 by
 #      lighttpd;
-#   2. the same commit released again into a copy of it is accepted, and
-#      gives the same tarball and .debs: reproducible from two clean roots;
-#   3. a tree with a changed conffile under the same version is refused,
-#      and leaves the repository as it was;
-#   4. 1.1.1 (tests/release/make-next.sh) is released into a copy of the
+#   2. 1.1.1 (tests/release/make-next.sh) is released into a copy of the
 #      repository: the repository after an upgrade was published; and
 #      1.0.0, built from 22fdd6f, into one of its own;
-#   5. copies with one byte of Packages changed, and with Release signed by
-#      another key;
-#   5b. tests/release/piuparts.sh on each released Debian's .debs, amd64
+#   3. tests/release/piuparts.sh on each released Debian's .debs, amd64
 #      and arm64 (12 and 13; not testing): 1.1.0 upgraded from 1.0.0, 1.1.1
-#      from 1.1.0;
-#   6. in clean Debian 12, 13 and 14 (testing) roots, tests/release/
+#      from 1.1.0; it runs alongside the steps after it, and this test ends
+#      with it;
+#   4. the same commit released again into a copy of the repository is
+#      accepted, and gives the same tarball and .debs: reproducible from two
+#      clean roots;
+#   5. a tree with a changed conffile under the same version is refused,
+#      and leaves the repository as it was;
+#   6. copies with one byte of Packages changed, and with Release signed by
+#      another key;
+#   7. in clean Debian 12, 13 and 14 (testing) roots, tests/release/
 #      in-root.sh: README.md's install blocks as written, apt's refusals,
 #      the upgrade to 1.1.1 by apt-get upgrade and by unattended-upgrade,
 #      the upgrade from 1.0.0;
 #      every reply must be the sample data file's exact one;
-#   7. with 12 among them, tests/release/dist-upgrade.sh: 1.1.0 from the
+#   8. with 12 among them, tests/release/dist-upgrade.sh: 1.1.0 from the
 #      repository behind Apache and lighttpd, then a full-upgrade to 13.
 # Apache in the roots listens on 127.0.0.1:80, so that the README's request
 # is the one sent: nothing else may be listening there.
@@ -66,10 +68,14 @@ done
 port_in_use 80 && die "something listens on 127.0.0.1:80, where the roots' Apache must"
 
 work=$(mktemp -d /var/tmp/getgroups-release-test.XXXXXX)
-server=""
+server="" piuparts=""
 cleanup() {
   local status=$?
   set +e
+  if [ -n "$piuparts" ]; then
+    kill -- -"$piuparts" 2>/dev/null
+    wait "$piuparts" 2>/dev/null
+  fi
   if [ -n "$server" ]; then
     kill "$server" 2>/dev/null
     wait "$server" 2>/dev/null
@@ -105,63 +111,6 @@ release first "$www/good" "$repo/scripts/release.sh" --commit "$sha" --url "$bas
 version=$(sed -n 's/^Version: //p' "$www/good/apt/dists/stable/main/binary-amd64/Packages")
 say "released getgroups $version"
 
-# 2. Again, from another clean root: the same bytes, so accepted.
-cp -a "$www/good" "$work/again"
-release again "$work/again" "$repo/scripts/release.sh" --commit "$sha" --url "$base/good/apt" ||
-  die "the same commit released again was refused: $(tail -n 5 "$logs/release-again.log")"
-for file in getgroups-"$version".tar.gz getgroups_"$version"_amd64.deb getgroups_"$version"_arm64.deb; do
-  cmp "$www/good/$file" "$work/again/$file" || die "$file differs between two releases of $sha"
-done
-say "ok: the same commit gives the same tarball and .debs"
-
-# 3. Other content under the same version: refused, repository unchanged.
-"$repo/tests/release/make-next.sh" --same-version "$repo" "$sha" "$work/same" >/dev/null
-cp -a "$www/good" "$work/reused"
-(cd "$work/reused" && find . -path ./reprepro -prune -o -type f -print | sort | xargs sha256sum) >"$work/reused.before"
-if release reused "$work/reused" "$work/same/scripts/release.sh" --commit next --url "$base/good/apt"; then
-  die "release.sh published other content as getgroups $version"
-fi
-grep -q "reprepro refused getgroups_${version}_amd64.deb" "$logs/release-reused.log" ||
-  die "the reused version failed, but not as refused by reprepro: $(tail -n 5 "$logs/release-reused.log")"
-(cd "$work/reused" && find . -path ./reprepro -prune -o -type f -print | sort | xargs sha256sum) |
-  cmp -s - "$work/reused.before" || die "the refused release changed the published files"
-say "ok: other content under $version is refused, nothing published"
-
-# 4. The next version, into a copy of the repository.
-"$repo/tests/release/make-next.sh" "$repo" "$sha" "$work/next" >/dev/null
-cp -a "$www/good" "$www/next"
-release next "$www/next" "$work/next/scripts/release.sh" --commit next --url "$base/next/apt" ||
-  die "release.sh of the next version failed: $(tail -n 5 "$logs/release-next.log")"
-grep -c '^Version: ' "$www/next/apt/dists/stable/main/binary-amd64/Packages" |
-  grep -qx 1 || die "the next repository lists more than one getgroups"
-
-# 4b. 1.0.0 as built from 22fdd6f, the first release, in a repository of
-# its own: the commit's tree with this checkout's release.sh and dist.sh
-# beside it (the package is the commit's; they only build and publish it).
-git clone -q --no-hardlinks "$repo" "$work/old"
-git -C "$work/old" checkout -q -B old 22fdd6f
-cp "$repo/scripts/dist.sh" "$repo/scripts/release.sh" "$work/old/scripts/"
-git -C "$work/old" add scripts/dist.sh scripts/release.sh
-git -C "$work/old" -c user.name=test -c user.email=test@invalid commit -q -m "release.sh and dist.sh to build 1.0.0"
-release old "$www/old" "$work/old/scripts/release.sh" --commit old --url "$base/old/apt" ||
-  die "release.sh of 1.0.0 failed: $(tail -n 5 "$logs/release-old.log")"
-
-# 5. What apt must refuse: one byte of Packages (and so of Packages.gz,
-# which apt may fetch instead), and Release signed by another key.
-mkdir -p "$www/tampered" "$www/otherkey"
-cp -a "$www/good/apt" "$www/tampered/apt"
-packages=$www/tampered/apt/dists/stable/main/binary-amd64/Packages
-sed -i 's/^Priority: optional$/Priority: optionaL/' "$packages"
-[ "$(cmp -l "$www/good/apt/dists/stable/main/binary-amd64/Packages" "$packages" | wc -l)" -eq 1 ] ||
-  die "the tampered Packages is not one byte off"
-gzip -9nc "$packages" >"$packages.gz"
-cp -a "$www/good/apt" "$www/otherkey/apt"
-rm "$www/otherkey/apt/dists/stable/InRelease" "$www/otherkey/apt/dists/stable/Release.gpg"
-GNUPGHOME=$work/key-other gpg --batch --quiet --local-user "$other" --digest-algo SHA512 \
-  --clearsign -o "$www/otherkey/apt/dists/stable/InRelease" "$www/otherkey/apt/dists/stable/Release"
-GNUPGHOME=$work/key-other gpg --batch --quiet --local-user "$other" --digest-algo SHA512 \
-  --detach-sign --armor -o "$www/otherkey/apt/dists/stable/Release.gpg" "$www/otherkey/apt/dists/stable/Release"
-
 # The web server: lighttpd, serving the folder as a static web server
 # would; up once it answers.
 cat >"$work/lighttpd.conf" <<EOF
@@ -180,6 +129,82 @@ for _ in $(seq 100); do
 done
 curl -fs -o /dev/null "$base/good/apt/getgroups.sources" || die "lighttpd serves nothing at $base"
 
+# 2. The next version, into a copy of the repository.
+"$repo/tests/release/make-next.sh" "$repo" "$sha" "$work/next" >/dev/null
+cp -a "$www/good" "$www/next"
+release next "$www/next" "$work/next/scripts/release.sh" --commit next --url "$base/next/apt" ||
+  die "release.sh of the next version failed: $(tail -n 5 "$logs/release-next.log")"
+grep -c '^Version: ' "$www/next/apt/dists/stable/main/binary-amd64/Packages" |
+  grep -qx 1 || die "the next repository lists more than one getgroups"
+
+# 2b. 1.0.0 as built from 22fdd6f, the first release, in a repository of
+# its own: the commit's tree with this checkout's release.sh and dist.sh
+# beside it (the package is the commit's; they only build and publish it).
+git clone -q --no-hardlinks "$repo" "$work/old"
+git -C "$work/old" checkout -q -B old 22fdd6f
+cp "$repo/scripts/dist.sh" "$repo/scripts/release.sh" "$work/old/scripts/"
+git -C "$work/old" add scripts/dist.sh scripts/release.sh
+git -C "$work/old" -c user.name=test -c user.email=test@invalid commit -q -m "release.sh and dist.sh to build 1.0.0"
+release old "$www/old" "$work/old/scripts/release.sh" --commit old --url "$base/old/apt" ||
+  die "release.sh of 1.0.0 failed: $(tail -n 5 "$logs/release-old.log")"
+
+# 3. piuparts on the .debs, each upgraded from the repository before it,
+# alongside the steps below: it is mostly one process at a time (apt, dpkg,
+# qemu), and needs neither port 80 nor the builds' and roots' folders. In a
+# process group of its own, so that it is stopped with all it runs.
+next=$(sed -n 's/^Version: //p' "$www/next/apt/dists/stable/main/binary-amd64/Packages")
+# Debian's released versions: testing's archive moves under piuparts.
+released=()
+for release in "${releases[@]}"; do
+  case $release in 12 | bookworm | 13 | trixie) released+=("$release") ;; esac
+done
+if [ ${#released[@]} -gt 0 ]; then
+  say "piuparts, alongside ($(elapsed))"
+  setsid "$repo/tests/release/piuparts.sh" "$www/good/apt/getgroups-archive-keyring.pgp" "$(IFS=, && echo "${released[*]}")" \
+    "$base/old/apt" "$www/good/getgroups_${version}_amd64.deb" "$base/good/apt" "$www/next/getgroups_${next}_amd64.deb" \
+    "$base/old/apt" "$www/good/getgroups_${version}_arm64.deb" "$base/good/apt" "$www/next/getgroups_${next}_arm64.deb" \
+    >"$logs/piuparts.log" 2>&1 </dev/null &
+  piuparts=$!
+fi
+
+# 4. Again, from another clean root: the same bytes, so accepted.
+cp -a "$www/good" "$work/again"
+release again "$work/again" "$repo/scripts/release.sh" --commit "$sha" --url "$base/good/apt" ||
+  die "the same commit released again was refused: $(tail -n 5 "$logs/release-again.log")"
+for file in getgroups-"$version".tar.gz getgroups_"$version"_amd64.deb getgroups_"$version"_arm64.deb; do
+  cmp "$www/good/$file" "$work/again/$file" || die "$file differs between two releases of $sha"
+done
+say "ok: the same commit gives the same tarball and .debs"
+
+# 5. Other content under the same version: refused, repository unchanged.
+"$repo/tests/release/make-next.sh" --same-version "$repo" "$sha" "$work/same" >/dev/null
+cp -a "$www/good" "$work/reused"
+(cd "$work/reused" && find . -path ./reprepro -prune -o -type f -print | sort | xargs sha256sum) >"$work/reused.before"
+if release reused "$work/reused" "$work/same/scripts/release.sh" --commit next --url "$base/good/apt"; then
+  die "release.sh published other content as getgroups $version"
+fi
+grep -q "reprepro refused getgroups_${version}_amd64.deb" "$logs/release-reused.log" ||
+  die "the reused version failed, but not as refused by reprepro: $(tail -n 5 "$logs/release-reused.log")"
+(cd "$work/reused" && find . -path ./reprepro -prune -o -type f -print | sort | xargs sha256sum) |
+  cmp -s - "$work/reused.before" || die "the refused release changed the published files"
+say "ok: other content under $version is refused, nothing published"
+
+# 6. What apt must refuse: one byte of Packages (and so of Packages.gz,
+# which apt may fetch instead), and Release signed by another key.
+mkdir -p "$www/tampered" "$www/otherkey"
+cp -a "$www/good/apt" "$www/tampered/apt"
+packages=$www/tampered/apt/dists/stable/main/binary-amd64/Packages
+sed -i 's/^Priority: optional$/Priority: optionaL/' "$packages"
+[ "$(cmp -l "$www/good/apt/dists/stable/main/binary-amd64/Packages" "$packages" | wc -l)" -eq 1 ] ||
+  die "the tampered Packages is not one byte off"
+gzip -9nc "$packages" >"$packages.gz"
+cp -a "$www/good/apt" "$www/otherkey/apt"
+rm "$www/otherkey/apt/dists/stable/InRelease" "$www/otherkey/apt/dists/stable/Release.gpg"
+GNUPGHOME=$work/key-other gpg --batch --quiet --local-user "$other" --digest-algo SHA512 \
+  --clearsign -o "$www/otherkey/apt/dists/stable/InRelease" "$www/otherkey/apt/dists/stable/Release"
+GNUPGHOME=$work/key-other gpg --batch --quiet --local-user "$other" --digest-algo SHA512 \
+  --detach-sign --armor -o "$www/otherkey/apt/dists/stable/Release.gpg" "$www/otherkey/apt/dists/stable/Release"
+
 # The sample file's reply, from examples/data.conf: its group headers in
 # order, each once.
 names=$(sed -n 's/^\[\(.*\)\]$/\1/p' "$repo/examples/data.conf" | awk '!seen[$0]++')
@@ -192,22 +217,7 @@ cp -r "$work/blocks" "$work/check/blocks"
 cp "$repo/tests/release/in-root.sh" "$repo/tests/release/root-setup.sh" "$work/check/"
 tar -C "$work/check/src" -xzf "$www/good/getgroups-$version.tar.gz"
 
-# 5b. piuparts on the .debs, each upgraded from the repository before it.
-next=$(sed -n 's/^Version: //p' "$www/next/apt/dists/stable/main/binary-amd64/Packages")
-# Debian's released versions: testing's archive moves under piuparts.
-released=()
-for release in "${releases[@]}"; do
-  case $release in 12 | bookworm | 13 | trixie) released+=("$release") ;; esac
-done
-if [ ${#released[@]} -gt 0 ]; then
-  say "piuparts ($(elapsed))"
-  "$repo/tests/release/piuparts.sh" "$www/good/apt/getgroups-archive-keyring.pgp" "$(IFS=, && echo "${released[*]}")" \
-    "$base/old/apt" "$www/good/getgroups_${version}_amd64.deb" "$base/good/apt" "$www/next/getgroups_${next}_amd64.deb" \
-    "$base/old/apt" "$www/good/getgroups_${version}_arm64.deb" "$base/good/apt" "$www/next/getgroups_${next}_arm64.deb" ||
-    die "piuparts failed; its logs: $logs/piuparts/"
-fi
-
-# 6. Each release's root.
+# 7. Each release's root.
 for release in "${releases[@]}"; do
   case $release in
   12 | bookworm) release=bookworm ;;
@@ -231,10 +241,18 @@ for release in "${releases[@]}"; do
   done
   say "ok: $release"
 done
-# 7. Debian 12 -> 13 with the package behind Apache and lighttpd.
+# 8. Debian 12 -> 13 with the package behind Apache and lighttpd.
 case " ${releases[*]} " in *" bookworm "* | *" 12 "*)
   say "bookworm -> trixie: full-upgrade ($(elapsed))"
   "$repo/tests/release/dist-upgrade.sh" "$base/good/apt" "$work/expected" "$logs/dist-upgrade" ||
     die "the Debian 12 -> 13 full-upgrade failed: its logs are in $logs/dist-upgrade" ;;
 esac
-say "ok: getgroups $version released, installed, refused tampered, upgraded"
+if [ -n "$piuparts" ]; then
+  say "waiting for piuparts ($(elapsed))"
+  status=0
+  wait "$piuparts" || status=$?
+  piuparts=""
+  cat "$logs/piuparts.log"
+  [ "$status" -eq 0 ] || die "piuparts failed; its logs: $logs/piuparts/"
+fi
+say "ok: getgroups $version released, installed, refused tampered, upgraded, judged by piuparts"

@@ -71,22 +71,20 @@ chmod +x "$work/scripts/post_chroot_unpack_getgroups_keyring"
 # (--bindmount=/dev), and /dev/ptmx is the link into its pts.
 emulated_base() {
   foreign=$cache/piuparts-base-$1-$2.tar.gz
-  local new=$cache/piuparts-base-$1-$2.new.tar
+  local root=$work/base-$1-$2
   exec 9>"$foreign.lock"
   flock 9
   if [ ! -s "$foreign" ]; then
     say "$1: the $2 base, under qemu ($(elapsed))"
     "$repo/tests/release/emulated.sh" "$2" "$cache/emulated" \
       mmdebstrap --quiet --mode=root --skip=check/qemu --variant=minbase \
-      --architectures="$2" "$1" "$new" "$mirror" >"$logs/mmdebstrap-$1-$2.log" 2>&1 ||
+      --architectures="$2" "$1" "$root" "$mirror" >"$logs/mmdebstrap-$1-$2.log" 2>&1 ||
       die "$1: mmdebstrap for $2 failed: $(tail -n 5 "$logs/mmdebstrap-$1-$2.log")"
-    tar --delete --wildcards -f "$new" './dev/?*'
-    mkdir -p "$work/dev/dev"
-    ln -sfn pts/ptmx "$work/dev/dev/ptmx"
-    tar --owner=0 --group=0 -C "$work/dev" -rf "$new" ./dev/ptmx
-    gzip -n <"$new" >"$new.gz"
-    rm "$new"
-    mv "$new.gz" "$foreign"
+    rm -rf "${root:?}"/dev/*
+    ln -s pts/ptmx "$root/dev/ptmx"
+    tar --numeric-owner --sort=name -C "$root" -c . | gzip -n >"$foreign.new"
+    rm -rf "$root"
+    mv "$foreign.new" "$foreign"
   fi
   exec 9>&-
 }
