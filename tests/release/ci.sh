@@ -68,14 +68,14 @@ done
 port_in_use 80 && die "something listens on 127.0.0.1:80, where the roots' Apache must"
 
 work=$(mktemp -d /var/tmp/getgroups-release-test.XXXXXX)
-server="" piuparts=""
+server="" piuparts=()
 cleanup() {
   local status=$?
   set +e
-  if [ -n "$piuparts" ]; then
-    kill -- -"$piuparts" 2>/dev/null
-    wait "$piuparts" 2>/dev/null
-  fi
+  for job in "${piuparts[@]}"; do
+    kill -- -"$job" 2>/dev/null
+    wait "$job" 2>/dev/null
+  done
   if [ -n "$server" ]; then
     kill "$server" 2>/dev/null
     wait "$server" 2>/dev/null
@@ -150,22 +150,23 @@ release old "$www/old" "$work/old/scripts/release.sh" --commit old --url "$base/
 
 # 3. piuparts on the .debs, each upgraded from the repository before it,
 # alongside the steps below: it is mostly one process at a time (apt, dpkg,
-# qemu), and needs neither port 80 nor the builds' and roots' folders. In a
-# process group of its own, so that it is stopped with all it runs.
+# qemu), and needs neither port 80 nor the builds' and roots' folders. One
+# run for each Debian release, each in a process group of its own, so that
+# it is stopped with all it runs.
 next=$(sed -n 's/^Version: //p' "$www/next/apt/dists/stable/main/binary-amd64/Packages")
 # Debian's released versions: testing's archive moves under piuparts.
 released=()
 for release in "${releases[@]}"; do
   case $release in 12 | bookworm | 13 | trixie) released+=("$release") ;; esac
 done
-if [ ${#released[@]} -gt 0 ]; then
-  say "piuparts, alongside ($(elapsed))"
-  setsid "$repo/tests/release/piuparts.sh" "$www/good/apt/getgroups-archive-keyring.pgp" "$(IFS=, && echo "${released[*]}")" \
+for release in "${released[@]}"; do
+  say "piuparts in $release, alongside ($(elapsed))"
+  setsid "$repo/tests/release/piuparts.sh" "$www/good/apt/getgroups-archive-keyring.pgp" "$release" \
     "$base/old/apt" "$www/good/getgroups_${version}_amd64.deb" "$base/good/apt" "$www/next/getgroups_${next}_amd64.deb" \
     "$base/old/apt" "$www/good/getgroups_${version}_arm64.deb" "$base/good/apt" "$www/next/getgroups_${next}_arm64.deb" \
-    >"$logs/piuparts.log" 2>&1 </dev/null &
-  piuparts=$!
-fi
+    >"$logs/piuparts-$release.log" 2>&1 </dev/null &
+  piuparts+=($!)
+done
 
 # 4. Again, from another clean root: the same bytes, so accepted.
 cp -a "$www/good" "$work/again"
@@ -247,12 +248,12 @@ case " ${releases[*]} " in *" bookworm "* | *" 12 "*)
   "$repo/tests/release/dist-upgrade.sh" "$base/good/apt" "$work/expected" "$logs/dist-upgrade" ||
     die "the Debian 12 -> 13 full-upgrade failed: its logs are in $logs/dist-upgrade" ;;
 esac
-if [ -n "$piuparts" ]; then
-  say "waiting for piuparts ($(elapsed))"
+say "waiting for piuparts ($(elapsed))"
+for i in "${!released[@]}"; do
   status=0
-  wait "$piuparts" || status=$?
-  piuparts=""
-  cat "$logs/piuparts.log"
-  [ "$status" -eq 0 ] || die "piuparts failed; its logs: $logs/piuparts/"
-fi
+  wait "${piuparts[i]}" || status=$?
+  cat "$logs/piuparts-${released[i]}.log"
+  [ "$status" -eq 0 ] || die "piuparts in ${released[i]} failed; its logs: $logs/piuparts/"
+done
+piuparts=()
 say "ok: getgroups $version released, installed, refused tampered, upgraded, judged by piuparts"

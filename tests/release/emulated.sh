@@ -72,9 +72,14 @@ if [ ! -x "$interp" ]; then
 fi
 exec 8>&-
 
-# The namespace: unshare makes it, waits on a fifo until its uid and gid
-# maps are written from outside (root may map any range; unshare's own
-# --map-users needs newuidmap), then runs the inner part.
+# The namespace: unshare makes it and waits on a fifo until its uid and
+# gid maps are written from outside (root may map any range; unshare's own
+# --map-users needs newuidmap); only then does a second unshare make the
+# mount and pid namespaces. The order matters: a program started before
+# the maps loses its capabilities, and when it gets them back the kernel
+# drops its parent-death signal. With them set after the maps (setpriv's,
+# then --kill-child's), every process of the namespace ends with this
+# script, even one killed by SIGKILL.
 work=$(mktemp -d /var/tmp/getgroups-emulated.XXXXXX)
 pid=""
 cleanup() {
@@ -87,8 +92,9 @@ trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 mkfifo "$work/go"
-unshare --user --mount --propagation private --pid --fork --mount-proc --kill-child=KILL -- \
-  "$BASH" -c 'read -r _ <"$1" && shift && exec "$@"' inner "$work/go" \
+# shellcheck disable=SC2016 # expanded by the inner bash
+unshare --user -- "$BASH" -c 'read -r _ <"$1" && shift && exec "$@"' inner "$work/go" \
+  setpriv --pdeathsig KILL unshare --mount --propagation private --pid --fork --mount-proc --kill-child=KILL -- \
   "$BASH" "$here/emulated-inside.sh" "$interp" "$magic" "$mask" "$@" &
 pid=$!
 mine=$(readlink /proc/self/ns/user)

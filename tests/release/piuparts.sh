@@ -52,6 +52,8 @@ elapsed() { echo "$(($(date +%s) - started)) s"; }
 
 work=$(mktemp -d /var/tmp/getgroups-piuparts.XXXXXX)
 trap 'rm -rf "$work"' EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 # The repository's key reaches the chroot before piuparts' first apt-get
 # update, through a script of its post_chroot_unpack step.
 mkdir -p "$work/scripts"
@@ -115,8 +117,11 @@ for release in "${releases[@]}"; do
     common=(piuparts --basetgz="$base")
     if [ "$arch" != all ] && [ "$arch" != "$(dpkg --print-architecture)" ]; then
       emulated_base "$release" "$arch"
+      # Its chroots in this run's folder: a namespace ended by a signal
+      # leaves its chroot behind, but no mount.
+      mkdir -p "$work/tmp"
       common=("$repo/tests/release/emulated.sh" "$arch" "$cache/emulated"
-        piuparts --arch="$arch" --basetgz="$foreign" --bindmount=/dev)
+        piuparts --arch="$arch" --basetgz="$foreign" --bindmount=/dev --tmpdir="$work/tmp")
     fi
     common+=(--distribution="$release" --mirror="$mirror main"
       --scriptsdir="$work/scripts" "${ignore[@]}"
