@@ -151,21 +151,27 @@ release old "$www/old" "$work/old/scripts/release.sh" --commit old --url "$base/
 # 3. piuparts on the .debs, each upgraded from the repository before it,
 # alongside the steps below: it is mostly one process at a time (apt, dpkg,
 # qemu), and needs neither port 80 nor the builds' and roots' folders. One
-# run for each Debian release, each in a process group of its own, so that
-# it is stopped with all it runs.
+# run for each Debian release and .deb, so that the longest (arm64, under
+# qemu) don't wait for each other; each in a process group of its own, so
+# that it is stopped with all it runs.
 next=$(sed -n 's/^Version: //p' "$www/next/apt/dists/stable/main/binary-amd64/Packages")
 # Debian's released versions: testing's archive moves under piuparts.
 released=()
 for release in "${releases[@]}"; do
   case $release in 12 | bookworm | 13 | trixie) released+=("$release") ;; esac
 done
+jobs=()
 for release in "${released[@]}"; do
-  say "piuparts in $release, alongside ($(elapsed))"
-  setsid "$repo/tests/release/piuparts.sh" "$www/good/apt/getgroups-archive-keyring.pgp" "$release" \
-    "$base/old/apt" "$www/good/getgroups_${version}_amd64.deb" "$base/good/apt" "$www/next/getgroups_${next}_amd64.deb" \
-    "$base/old/apt" "$www/good/getgroups_${version}_arm64.deb" "$base/good/apt" "$www/next/getgroups_${next}_arm64.deb" \
-    >"$logs/piuparts-$release.log" 2>&1 </dev/null &
-  piuparts+=($!)
+  for arch in arm64 amd64; do
+    for pair in "old/apt good/getgroups_${version}_$arch.deb" "good/apt next/getgroups_${next}_$arch.deb"; do
+      read -r url deb <<<"$pair"
+      name=$release-$(basename "$deb" .deb)
+      say "piuparts: $name, alongside ($(elapsed))"
+      setsid "$repo/tests/release/piuparts.sh" "$www/good/apt/getgroups-archive-keyring.pgp" "$release" \
+        "$base/$url" "$www/$deb" >"$logs/piuparts-$name.log" 2>&1 </dev/null &
+      piuparts+=($!) jobs+=("$name")
+    done
+  done
 done
 
 # 4. Again, from another clean root: the same bytes, so accepted.
@@ -249,11 +255,11 @@ case " ${releases[*]} " in *" bookworm "* | *" 12 "*)
     die "the Debian 12 -> 13 full-upgrade failed: its logs are in $logs/dist-upgrade" ;;
 esac
 say "waiting for piuparts ($(elapsed))"
-for i in "${!released[@]}"; do
+for i in "${!jobs[@]}"; do
   status=0
   wait "${piuparts[i]}" || status=$?
-  cat "$logs/piuparts-${released[i]}.log"
-  [ "$status" -eq 0 ] || die "piuparts in ${released[i]} failed; its logs: $logs/piuparts/"
+  cat "$logs/piuparts-${jobs[i]}.log"
+  [ "$status" -eq 0 ] || die "piuparts on ${jobs[i]} failed; its logs: $logs/piuparts/"
 done
 piuparts=()
 say "ok: getgroups $version released, installed, refused tampered, upgraded, judged by piuparts"

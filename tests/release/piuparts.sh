@@ -67,6 +67,24 @@ mkdir -p "$work/scripts"
 } >"$work/scripts/post_chroot_unpack_getgroups_keyring"
 chmod +x "$work/scripts/post_chroot_unpack_getgroups_keyring"
 
+# native_base RELEASE: sets base to RELEASE's base for this machine's
+# architecture, made once: piuparts brings it up to date (dist-upgrade)
+# before each run.
+native_base() {
+  base=$cache/piuparts-base-$1.tar.gz
+  local new=$cache/piuparts-base-$1.new.tar.gz
+  exec 9>"$base.lock"
+  flock 9
+  if [ ! -s "$base" ]; then
+    say "$1: the base ($(elapsed))"
+    mmdebstrap --quiet --variant=minbase "$1" "$new" "$mirror" \
+      >"$logs/mmdebstrap-$1.log" 2>&1 ||
+      die "$1: mmdebstrap failed: $(tail -n 5 "$logs/mmdebstrap-$1.log")"
+    mv "$new" "$base"
+  fi
+  exec 9>&-
+}
+
 # emulated_base RELEASE ARCH: sets foreign to RELEASE's base for ARCH,
 # made once under emulation. The namespace can't make device nodes, so the
 # base has none: piuparts gets the namespace's /dev bound in
@@ -97,25 +115,14 @@ for release in "${releases[@]}"; do
   13 | trixie) release=trixie ignore=(--ignore=/var/cache/debconf/tmp.ci/) ;;
   *) die "unknown release $release" ;;
   esac
-  # The base, made once: piuparts brings it up to date (dist-upgrade)
-  # before each run.
-  base=$cache/piuparts-base-$release.tar.gz new=$cache/piuparts-base-$release.new.tar.gz
-  exec 9>"$base.lock"
-  flock 9
-  if [ ! -s "$base" ]; then
-    say "$release: the base ($(elapsed))"
-    mmdebstrap --quiet --variant=minbase "$release" "$new" "$mirror" \
-      >"$logs/mmdebstrap-$release.log" 2>&1 ||
-      die "$release: mmdebstrap failed: $(tail -n 5 "$logs/mmdebstrap-$release.log")"
-    mv "$new" "$base"
-  fi
-  exec 9>&-
   for ((i = 0; i < ${#pairs[@]}; i += 2)); do
     url=${pairs[i]} deb=${pairs[i + 1]}
     name=$(basename "$deb" .deb)
     arch=$(dpkg-deb -f "$deb" Architecture)
-    common=(piuparts --basetgz="$base")
-    if [ "$arch" != all ] && [ "$arch" != "$(dpkg --print-architecture)" ]; then
+    if [ "$arch" = all ] || [ "$arch" = "$(dpkg --print-architecture)" ]; then
+      native_base "$release"
+      common=(piuparts --basetgz="$base")
+    else
       emulated_base "$release" "$arch"
       # Its chroots in this run's folder: a namespace ended by a signal
       # leaves its chroot behind, but no mount.
