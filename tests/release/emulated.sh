@@ -14,11 +14,12 @@
 #     one, and a pts of its own;
 #   - mount and pid namespaces of its own: every mount and process ends
 #     with COMMAND.
-# qemu-ARCH must be a static program (it runs inside the roots): it comes
-# from Debian's qemu-user-static package (qemu-user on Debian 13 and
-# later, whose programs are static), downloaded into CACHE and unpacked
-# there, not installed, as installing it would register it with the
-# machine's binfmt_misc.
+# qemu reads its CPU from QEMU_CPU, which every program of the namespace
+# inherits. qemu-ARCH must be a static program (it runs inside the
+# roots): it comes from Debian's qemu-user-static package (qemu-user on
+# Debian 13 and later, whose programs are static), downloaded into CACHE
+# and unpacked there, not installed, as installing it would register it
+# with the machine's binfmt_misc.
 # piuparts binds /dev into its chroots without what is mounted below it;
 # tests/release/emulated-bin/ (first in PATH here) makes that bind, and
 # its unmount, recursive.
@@ -39,10 +40,15 @@ shift 2
 here=$(cd "$(dirname "$0")" && pwd)
 
 # The ELF magic and mask of each architecture we emulate, as Debian's
-# qemu-user packages register them (/usr/lib/binfmt.d/qemu-ARCH.conf).
+# qemu-user packages register them (/usr/lib/binfmt.d/qemu-ARCH.conf), and
+# the CPU qemu shows. Debian 13's arm64 programs sign their return
+# addresses (PAC): qemu's default "max" checks each signature with the
+# architecture's QARMA5 cipher, which made Perl seven times slower (3.8 s
+# against 27 s for one loop); the implementation-defined algorithm, as
+# the arm64 guest boots with too, keeps every feature.
 case $arch in
 arm64)
-  qemu=aarch64
+  qemu=aarch64 cpu=max,pauth-impdef=on
   magic='\x7f\x45\x4c\x46\x02\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\xb7\x00'
   mask='\xff\xff\xff\xff\xff\xff\xff\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff'
   ;;
@@ -95,7 +101,7 @@ mkfifo "$work/go"
 # shellcheck disable=SC2016 # expanded by the inner bash
 unshare --user -- "$BASH" -c 'read -r _ <"$1" && shift && exec "$@"' inner "$work/go" \
   setpriv --pdeathsig KILL unshare --mount --propagation private --pid --fork --mount-proc --kill-child=KILL -- \
-  "$BASH" "$here/emulated-inside.sh" "$interp" "$magic" "$mask" "$@" &
+  env QEMU_CPU="$cpu" "$BASH" "$here/emulated-inside.sh" "$interp" "$magic" "$mask" "$@" &
 pid=$!
 mine=$(readlink /proc/self/ns/user)
 for _ in $(seq 200); do
