@@ -153,7 +153,9 @@ release old "$www/old" "$work/old/scripts/release.sh" --commit old --url "$base/
 # qemu), and needs neither port 80 nor the builds' and roots' folders. One
 # run for each Debian release and .deb, so that the longest (arm64, under
 # qemu) don't wait for each other; each in a process group of its own, so
-# that it is stopped with all it runs.
+# that it is stopped with all it runs. They run niced: on few cores the
+# steps below, one after another, are what this test waits for, and
+# piuparts takes the time they leave.
 next=$(sed -n 's/^Version: //p' "$www/next/apt/dists/stable/main/binary-amd64/Packages")
 # Debian's released versions: testing's archive moves under piuparts.
 released=()
@@ -167,7 +169,7 @@ for release in "${released[@]}"; do
       read -r url deb <<<"$pair"
       name=$release-$(basename "$deb" .deb)
       say "piuparts: $name, alongside ($(elapsed))"
-      setsid "$repo/tests/release/piuparts.sh" "$www/good/apt/getgroups-archive-keyring.pgp" "$release" \
+      setsid nice -n 10 "$repo/tests/release/piuparts.sh" "$www/good/apt/getgroups-archive-keyring.pgp" "$release" \
         "$base/$url" "$www/$deb" >"$logs/piuparts-$name.log" 2>&1 </dev/null &
       piuparts+=($!) jobs+=("$name")
     done
