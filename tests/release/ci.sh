@@ -152,10 +152,13 @@ release old "$www/old" "$work/old/scripts/release.sh" --commit old --url "$base/
 # alongside the steps below: it is mostly one process at a time (apt, dpkg,
 # qemu), and needs neither port 80 nor the builds' and roots' folders. One
 # run for each Debian release and .deb, so that the longest (arm64, under
-# qemu) don't wait for each other; each in a process group of its own, so
-# that it is stopped with all it runs. They run niced: on few cores the
-# steps below, one after another, are what this test waits for, and
-# piuparts takes the time they leave.
+# qemu) don't wait for each other; each in a process group of its own
+# (job control, set -m), so that it is stopped with all it runs. They run
+# niced: on few cores the steps below, one after another, are what this
+# test waits for, and piuparts takes the time they leave. Not setsid: a
+# session of its own is a scheduling group of its own where the kernel
+# groups by session (autogroup), and eight of those took eight shares of
+# the cores whatever their nice.
 next=$(sed -n 's/^Version: //p' "$www/next/apt/dists/stable/main/binary-amd64/Packages")
 # Debian's released versions: testing's archive moves under piuparts.
 released=()
@@ -163,18 +166,20 @@ for release in "${releases[@]}"; do
   case $release in 12 | bookworm | 13 | trixie) released+=("$release") ;; esac
 done
 jobs=()
+set -m
 for release in "${released[@]}"; do
   for arch in arm64 amd64; do
     for pair in "old/apt good/getgroups_${version}_$arch.deb" "good/apt next/getgroups_${next}_$arch.deb"; do
       read -r url deb <<<"$pair"
       name=$release-$(basename "$deb" .deb)
       say "piuparts: $name, alongside ($(elapsed))"
-      setsid nice -n 10 "$repo/tests/release/piuparts.sh" "$www/good/apt/getgroups-archive-keyring.pgp" "$release" \
+      nice -n 10 "$repo/tests/release/piuparts.sh" "$www/good/apt/getgroups-archive-keyring.pgp" "$release" \
         "$base/$url" "$www/$deb" >"$logs/piuparts-$name.log" 2>&1 </dev/null &
       piuparts+=($!) jobs+=("$name")
     done
   done
 done
+set +m
 
 # 4. Again, from another clean root: the same bytes, so accepted.
 cp -a "$www/good" "$work/again"
