@@ -4,16 +4,17 @@
 # tests/release/emulated.sh's inner part, as root of its user namespace:
 # registers QEMU for the ELF MAGIC/MASK with the namespace's own
 # binfmt_misc (F: the kernel opens QEMU now, so it runs in any root), makes
-# /dev of the machine's harmless devices and a pts of its own, then runs
-# COMMAND with tests/release/emulated-bin first in PATH.
-# Usage: emulated-inside.sh QEMU MAGIC MASK COMMAND [ARG...]
+# /dev of the machine's harmless devices and a pts of its own, on the empty
+# folder DEV (emulated.sh's, which it removes), then runs COMMAND with
+# tests/release/emulated-bin first in PATH.
+# Usage: emulated-inside.sh DEV QEMU MAGIC MASK COMMAND [ARG...]
 set -euo pipefail
 die() {
   echo "emulated: FAIL: $*" >&2
   exit 1
 }
-qemu=$1 magic=$2 mask=$3
-shift 3
+dev=$1 qemu=$2 magic=$3 mask=$4
+shift 4
 here=$(cd "$(dirname "$0")" && pwd)
 
 mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc 2>/dev/null ||
@@ -23,7 +24,6 @@ printf ':getgroups-emulated:M::%s:%s:%s:F\n' "$magic" "$mask" "$qemu" \
 grep -qx enabled /proc/sys/fs/binfmt_misc/getgroups-emulated ||
   die "qemu did not register with the namespace's binfmt_misc"
 
-dev=$(mktemp -d)
 mount -t tmpfs -o mode=755 tmpfs "$dev"
 for node in null zero full random urandom tty; do
   : >"$dev/$node"

@@ -98,10 +98,11 @@ trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 mkfifo "$work/go"
+mkdir "$work/dev"
 # shellcheck disable=SC2016 # expanded by the inner bash
 unshare --user -- "$BASH" -c 'read -r _ <"$1" && shift && exec "$@"' inner "$work/go" \
   setpriv --pdeathsig KILL unshare --mount --propagation private --pid --fork --mount-proc --kill-child=KILL -- \
-  env QEMU_CPU="$cpu" "$BASH" "$here/emulated-inside.sh" "$interp" "$magic" "$mask" "$@" &
+  env QEMU_CPU="$cpu" "$BASH" "$here/emulated-inside.sh" "$work/dev" "$interp" "$magic" "$mask" "$@" &
 pid=$!
 mine=$(readlink /proc/self/ns/user)
 for _ in $(seq 200); do
