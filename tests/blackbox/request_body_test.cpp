@@ -3,14 +3,17 @@
 // The request body on standard input, as each server hands it over: a file
 // (a server that buffers the body first), a pipe and a socket (servers that
 // stream it). The endpoint reads exactly the CONTENT_LENGTH it is given, or
-// nothing, or a chunked body without one to its end, and its reply never
-// changes. What is left on standard input after
-// it exits is read back, so a byte too many is seen.
+// nothing, or a chunked body without one to its end, whatever the size, and
+// its reply never changes. What is left on standard input after it exits is
+// read back, so a byte too many is seen. A body that stalls or drags is
+// given up after the endpoint's time bounds, and the reply still comes.
 #include "run_endpoint.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <optional>
 #include <sys/socket.h>
@@ -31,9 +34,6 @@ struct body_case {
   // without a length (Apache, civetweb) and ends it with end of file.
   bool chunked = false;
 };
-
-// Far past what the endpoint reads of any body.
-constexpr size_t body_cap = 16 * 1024 * 1024;
 
 // After the body a server has nothing more to send; these bytes stand for
 // whatever else shares the descriptor and must stay unread.
@@ -225,13 +225,12 @@ INSTANTIATE_TEST_SUITE_P(
              std::get<1>(info.param).name;
     });
 
-// A body past the cap is read up to the cap and no further, so that neither
-// a length a server passes on unchecked nor a chunked body that goes on can
-// keep the process reading.
-TEST(request_body_cap, read_no_further_than_the_cap) {
-  const std::string bytes = body_bytes(body_cap + 4096);
+// Bodies past 16 MiB, which an earlier endpoint stopped reading at, are read
+// to their end: a server that can't hand over the rest loses the reply.
+TEST(request_body_large, read_to_its_end) {
+  const std::string body = body_bytes(16 * 1024 * 1024 + 4096);
   for (const std::string &announced :
-       {"CONTENT_LENGTH=" + std::to_string(bytes.size()),
+       {"CONTENT_LENGTH=" + std::to_string(body.size()),
         std::string("HTTP_TRANSFER_ENCODING=chunked")}) {
     SCOPED_TRACE(announced);
     scratch_dir dir;
@@ -240,12 +239,84 @@ TEST(request_body_cap, read_no_further_than_the_cap) {
     options.working_dir = dir.path();
     options.env = {"REQUEST_METHOD=POST", announced};
 
-    stdin_run r = run_with_stdin(stdin_kind::file, bytes, options);
+    stdin_run r = run_with_stdin(stdin_kind::file, body + after_body, options);
 
     ASSERT_TRUE(r.run.exited_zero()) << r.run.describe();
     EXPECT_EQ(r.run.out, reply);
-    EXPECT_EQ(bytes.size() - r.left.size(), body_cap);
+    // A chunked body ends with end of file, so it takes all there is.
+    EXPECT_EQ(r.left, announced[0] == 'C' ? after_body : "");
   }
 }
+
+// A client that stops sending, or sends a byte now and then, must not hold
+// the process: it stops reading once no byte has come for 10 s, or 30 s
+// after it began, and replies. The writer, a server relaying such a client,
+// keeps the stream open all the while.
+struct slow_body_case {
+  std::string name;
+  std::string announced;
+  std::chrono::milliseconds gap; // between bytes after the first 30; 0: none
+  double least_seconds, most_seconds;
+};
+
+void PrintTo(const slow_body_case &c, std::ostream *out) {
+  *out << c.name;
+}
+
+class slow_body : public testing::TestWithParam<slow_body_case> {};
+
+TEST_P(slow_body, given_up_in_time_and_replied) {
+  const slow_body_case &c = GetParam();
+  scratch_dir dir;
+  dir.write("data.conf", "[a]\n");
+  endpoint_options options;
+  options.working_dir = dir.path();
+  options.env = {"REQUEST_METHOD=POST", c.announced};
+  int ends[2];
+  ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+  fd_closer reader{ends[0]};
+  std::atomic<bool> done{false};
+  std::thread writer([fd = ends[1], &c, &done] {
+    write_all(fd, std::string(30, 'x'));
+    while (!done) {
+      std::this_thread::sleep_for(
+          c.gap.count() > 0 ? c.gap : std::chrono::milliseconds(50));
+      if (c.gap.count() > 0)
+        write_all(fd, "x");
+    }
+    close(fd);
+  });
+  // An endpoint that never gives up is ended by the alarm, and fails.
+  options.child_setup = [fd = reader.fd] {
+    dup2(fd, STDIN_FILENO);
+    alarm(60);
+  };
+
+  const auto start = std::chrono::steady_clock::now();
+  endpoint_run run = run_endpoint(target_command(TEST_ENDPOINT), options);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
+          .count();
+  done = true;
+  writer.join();
+
+  ASSERT_TRUE(run.exited_zero()) << run.describe();
+  EXPECT_EQ(run.out, reply);
+  EXPECT_GE(seconds, c.least_seconds);
+  EXPECT_LE(seconds, c.most_seconds);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, slow_body,
+    testing::Values(
+        slow_body_case{"stalls_with_length", "CONTENT_LENGTH=1000",
+                       std::chrono::milliseconds(0), 9.5, 20},
+        slow_body_case{"stalls_chunked", "HTTP_TRANSFER_ENCODING=chunked",
+                       std::chrono::milliseconds(0), 9.5, 20},
+        slow_body_case{"drags_with_length", "CONTENT_LENGTH=1000000",
+                       std::chrono::milliseconds(500), 29.5, 40},
+        slow_body_case{"drags_chunked", "HTTP_TRANSFER_ENCODING=chunked",
+                       std::chrono::milliseconds(500), 29.5, 40}),
+    testing::PrintToStringParamName());
 
 } // namespace

@@ -2,7 +2,9 @@
 // SPDX-License-Identifier: MIT
 #include "reply_cases.h"
 
+#include <filesystem>
 #include <linux/capability.h>
+#include <stdexcept>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -52,6 +54,10 @@ const std::vector<reply_case> &reply_cases() {
       {"missing", data_file::missing, "", not_loaded_body},
       {"directory", data_file::directory, "", not_loaded_body},
       {"unreadable", data_file::unreadable, "[a]\n", not_loaded_body},
+      {"fifo", data_file::fifo, "", not_loaded_body},
+      {"link_to_fifo", data_file::link_to_fifo, "", not_loaded_body},
+      {"device", data_file::device, "", not_loaded_body},
+      {"dangling_link", data_file::dangling, "", not_loaded_body},
       {"empty", data_file::regular, "", no_groups_body},
       {"comments_and_blank_lines", data_file::regular, "# one\n\n   \n#two\n",
        no_groups_body},
@@ -106,6 +112,17 @@ void without_file_access_override() {
     _exit(77);
 }
 
+void make_fifo(const std::string &path) {
+  if (mkfifo(path.c_str(), 0644) != 0)
+    throw std::runtime_error("mkfifo " + path);
+}
+
+// A run that blocks opening the data file would wait for ever; the alarm,
+// which the exec keeps, ends it with SIGALRM so that the case fails at once.
+void bounded_run() {
+  alarm(10);
+}
+
 } // namespace
 
 void prepare(const reply_case &c, const scratch_dir &dir,
@@ -125,6 +142,22 @@ void prepare(const reply_case &c, const scratch_dir &dir,
     chmod(dir.file("data.conf").c_str(), 0);
     if (geteuid() == 0)
       options.child_setup = without_file_access_override;
+    break;
+  case data_file::fifo:
+    make_fifo(dir.file("data.conf"));
+    options.child_setup = bounded_run;
+    break;
+  case data_file::link_to_fifo:
+    make_fifo(dir.file("fifo"));
+    std::filesystem::create_symlink("fifo", dir.file("data.conf"));
+    options.child_setup = bounded_run;
+    break;
+  case data_file::device:
+    std::filesystem::create_symlink("/dev/zero", dir.file("data.conf"));
+    options.child_setup = bounded_run;
+    break;
+  case data_file::dangling:
+    std::filesystem::create_symlink("nowhere", dir.file("data.conf"));
     break;
   }
 }

@@ -10,7 +10,16 @@
 #include <string>
 #include <vector>
 
-enum class data_file { missing, regular, directory, unreadable };
+enum class data_file {
+  missing,
+  regular,
+  directory,
+  unreadable,
+  fifo,         // opening it for reading waits for a writer
+  link_to_fifo, // the same through a symbolic link
+  device,       // a symbolic link to /dev/zero, which never ends
+  dangling,     // a symbolic link to nothing
+};
 
 struct reply_case {
   const char *name;

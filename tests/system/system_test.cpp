@@ -34,6 +34,14 @@ const char *kind_name(data_file kind) {
     return "directory";
   case data_file::unreadable:
     return "unreadable";
+  case data_file::fifo:
+    return "fifo";
+  case data_file::link_to_fifo:
+    return "link_to_fifo";
+  case data_file::device:
+    return "device";
+  case data_file::dangling:
+    return "dangling";
   }
   return "?";
 }
