@@ -1,11 +1,12 @@
 // SPDX-FileCopyrightText: 2026 The getgroups authors
 // SPDX-License-Identifier: MIT
-// No request can stop Apache: under each MPM Debian's Apache offers (event
-// and worker with mod_cgid, prefork with mod_cgi), each with and without
-// mod_ssl serving HTTPS and mod_http2, a client that sends a large body a
-// few bytes a second and many clients at once with bodies past what the
-// endpoint reads must leave the server answering others, and a new request
-// answered once they are done. Up means answered, never a pid that exists.
+// No request can stop Apache, and every body it passes gets the reply:
+// under each MPM Debian's Apache offers (event and worker with mod_cgid,
+// prefork with mod_cgi), each with and without mod_ssl serving HTTPS and
+// mod_http2. A client that sends a large body a few bytes a second, many
+// clients at once with large bodies, and bodies past Apache's own limit
+// must leave the server answering others, and a new request answered once
+// they are done. Up means answered, never a pid that exists.
 #include "curl_client.h"
 #include "files.h"
 #include "process_runner.h"
@@ -14,8 +15,14 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <chrono>
+#include <dirent.h>
+#include <netinet/in.h>
 #include <string>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -126,7 +133,7 @@ TEST_P(apache_mpm, no_request_stops_the_server) {
 
   const std::string work = site_.work();
   const std::string two_mib = body_file(work, 2 * 1024 * 1024);
-  const std::string past_cap = body_file(work, 20 * 1024 * 1024);
+  const std::string twenty_mib = body_file(work, 20 * 1024 * 1024);
   std::vector<std::pair<std::string, std::vector<std::string>>> targets =
       ways();
 
@@ -139,26 +146,19 @@ TEST_P(apache_mpm, no_request_stops_the_server) {
                  "@" + two_mib, "-o", "/dev/null", url});
     clients.emplace_back([slow] { run_curl(slow); });
   }
-  // Many at once: bodies past what the endpoint reads, whose rest the
-  // server can't hand over, and 2 MiB bodies, which get the reply.
-  std::vector<int> two_mib_status(24, -1);
+  // Many at once, with bodies of 2 MiB and 20 MiB: each gets the reply.
+  std::vector<int> big_status(24, -1);
   for (int i = 0; i < 24; ++i) {
     const auto &[url, args] = targets[static_cast<size_t>(i) % targets.size()];
     std::vector<std::string> big = args;
-    big.insert(big.end(), {"--max-time", "60", "--data-binary"});
-    if (i % 2 == 0) {
-      big.push_back("@" + past_cap);
-      big.insert(big.end(), {"-o", "/dev/null", url});
-      clients.emplace_back([big] { run_curl(big); });
-    } else {
-      big.push_back("@" + two_mib);
-      clients.emplace_back([big, url = url, &two_mib_status, i] {
-        std::string error;
-        http_response r = fetch(url, big, &error);
-        two_mib_status[static_cast<size_t>(i)] =
-            r.status == 200 && r.body == alpha_body ? 200 : r.status;
-      });
-    }
+    big.insert(big.end(), {"--max-time", "60", "--data-binary",
+                           "@" + (i % 2 == 0 ? twenty_mib : two_mib)});
+    clients.emplace_back([big, url = url, &big_status, i] {
+      std::string error;
+      http_response r = fetch(url, big, &error);
+      big_status[static_cast<size_t>(i)] =
+          r.status == 200 && r.body == alpha_body ? 200 : r.status;
+    });
   }
   // The others are answered while all that goes on.
   for (int round = 0; round < 5; ++round)
@@ -166,12 +166,203 @@ TEST_P(apache_mpm, no_request_stops_the_server) {
   for (std::thread &t : clients)
     t.join();
 
-  for (size_t i = 1; i < two_mib_status.size(); i += 2)
-    EXPECT_EQ(two_mib_status[i], 200) << "2 MiB body " << i;
+  for (size_t i = 0; i < big_status.size(); ++i)
+    EXPECT_EQ(big_status[i], 200)
+        << (i % 2 == 0 ? "20" : "2") << " MiB body " << i;
   EXPECT_TRUE(answered(&why)) << "after the bodies: " << why << server_->log();
 }
 
+// Bodies far past 16 MiB, every way the setup serves: with a length, and
+// without one (chunked over HTTP/1.1; over HTTP/2 curl sends no length
+// then). Each gets the exact reply, twice: the loss was not every time.
+TEST_P(apache_mpm, every_large_body_gets_the_reply) {
+  const std::string work = site_.work();
+  const std::string seventeen_mib = body_file(work, 17 * 1024 * 1024);
+  const std::string sixty_four_mib = body_file(work, 64 * 1024 * 1024);
+  for (const auto &[url, args] : ways())
+    for (const std::string &body : {seventeen_mib, sixty_four_mib})
+      for (bool chunked : {false, true}) {
+        SCOPED_TRACE(url + " " + (args.empty() ? "" : args.back()) + " " +
+                     body + (chunked ? " chunked" : ""));
+        std::vector<std::string> request = args;
+        if (chunked)
+          request.insert(request.end(), {"-H", "Transfer-Encoding: chunked"});
+        request.insert(request.end(),
+                       {"--max-time", "60", "--data-binary", "@" + body});
+        for (int i = 0; i < 2; ++i) {
+          std::string error;
+          http_response r = fetch(url, request, &error);
+          EXPECT_EQ(r.status, 200) << r.raw << error;
+          EXPECT_EQ(r.body, alpha_body);
+        }
+      }
+  std::string why;
+  EXPECT_TRUE(answered(&why)) << why << server_->log();
+}
+
+// The port of a URL http://127.0.0.1:PORT/...
+int port_of(const std::string &url) {
+  return std::stoi(url.substr(url.rfind(':') + 1));
+}
+
+// Sends bytes on one connection and reads until the server closes it.
+std::string exchange(int port, const std::string &bytes) {
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0)
+    return "socket failed";
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  timeval limit{60, 0};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+  std::string got;
+  if (connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) ==
+      0) {
+    for (size_t done = 0; done < bytes.size();) {
+      ssize_t n =
+          send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+      if (n <= 0)
+        break;
+      done += static_cast<size_t>(n);
+    }
+    char chunk[65536];
+    for (ssize_t n; (n = recv(fd, chunk, sizeof chunk, 0)) > 0;)
+      got.append(chunk, static_cast<size_t>(n));
+  }
+  close(fd);
+  return got;
+}
+
+size_t count_of(const std::string &text, const std::string &part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos;
+       at = text.find(part, at + part.size()))
+    ++count;
+  return count;
+}
+
+// A 20 MiB POST with two GETs sent behind it on the same connection, before
+// any reply: all three replies come, in order.
+TEST_P(apache_mpm, requests_behind_a_large_body_are_answered) {
+  const std::string body(20 * 1024 * 1024, 'x');
+  const std::string get =
+      "GET " + endpoint_path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+  const std::string last = "GET " + endpoint_path +
+                           " HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                           "Connection: close\r\n\r\n";
+  const std::string got = exchange(
+      port_of(server_->url(endpoint_path)),
+      "POST " + endpoint_path +
+          " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
+          std::to_string(body.size()) + "\r\n\r\n" + body + get + last);
+  EXPECT_EQ(count_of(got, "HTTP/1.1 200 OK\r\n"), 3u) << got;
+  EXPECT_EQ(count_of(got, alpha_body), 3u) << got;
+}
+
+// Bodies Apache itself refuses: a length past its LimitRequestBody (1 GiB
+// by default) gets its 413, from 24 clients at once, and the server stays
+// up. Under prefork with mod_ssl, such refusals are what once stopped
+// Apache. Over HTTP/1.1, plain and HTTPS: HTTP/2 refuses a length the data
+// belies.
+TEST_P(apache_mpm, bodies_past_apaches_limit_leave_it_up) {
+  std::vector<std::pair<std::string, std::string>> http1 = {
+      {server_->url(endpoint_path), "--http1.1"}};
+  if (GetParam().tls)
+    http1.push_back({server_->tls_url(endpoint_path), "--insecure"});
+  for (const auto &[url, tls_arg] : http1) {
+    std::vector<std::string> outcomes(24);
+    std::vector<std::thread> clients;
+    for (std::string &outcome : outcomes)
+      clients.emplace_back([&outcome, url = url, tls_arg = tls_arg] {
+        std::string error;
+        http_response r =
+            fetch(url,
+                  {"--http1.1", tls_arg, "--max-time", "20", "-H",
+                   "Content-Length: 2147483648", "--data-binary", "x"},
+                  &error);
+        outcome = r.status == 413 ? "" : r.raw + error;
+      });
+    for (std::thread &t : clients)
+      t.join();
+    for (const std::string &outcome : outcomes)
+      EXPECT_EQ(outcome, "") << url;
+    std::string why;
+    EXPECT_TRUE(answered(&why)) << why << server_->log();
+  }
+}
+
+// The endpoint's runs now alive: processes whose command line names the
+// site's cgi-bin/ (the endpoint, or the emulator that runs it).
+int live_runs(const std::string &cgi_bin) {
+  int count = 0;
+  DIR *proc = opendir("/proc");
+  if (proc == nullptr)
+    return -1;
+  while (dirent *entry = readdir(proc)) {
+    if (entry->d_name[0] < '0' || entry->d_name[0] > '9')
+      continue;
+    std::string cmdline;
+    try {
+      cmdline = read_file(std::string("/proc/") + entry->d_name + "/cmdline");
+    } catch (const std::exception &) {
+      continue; // gone meanwhile
+    }
+    count += cmdline.find(cgi_bin) != std::string::npos;
+  }
+  closedir(proc);
+  return count;
+}
+
+// Clients that send a body 2 bytes a second, over every way the setup
+// serves: the endpoint gives each up 30 s after it began to read, so no run
+// lives much past that, though the clients go on sending.
+class apache_slow_body : public apache_mpm {};
+
+TEST_P(apache_slow_body, no_run_lives_past_the_deadline) {
+  const std::string body = body_file(site_.work(), 100 * 1000);
+  std::vector<std::thread> clients;
+  for (const auto &[url, args] : ways())
+    for (int i = 0; i < 6; ++i) {
+      std::vector<std::string> slow = args;
+      slow.insert(slow.end(),
+                  {"--limit-rate", "2", "--max-time", "45", "--data-binary",
+                   "@" + body, "-o", "/dev/null", url});
+      clients.emplace_back([slow] { run_curl(slow); });
+    }
+  const auto start = std::chrono::steady_clock::now();
+  int most = 0;
+  while (std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
+    most = std::max(most, live_runs(site_.cgi_bin()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  // 30 s to the deadline, from when each run began, and time to end.
+  std::this_thread::sleep_until(start + std::chrono::seconds(38));
+  const int left = live_runs(site_.cgi_bin());
+  for (std::thread &t : clients)
+    t.join();
+  EXPECT_GT(most, 0) << "no endpoint run was seen reading a slow body";
+  EXPECT_EQ(left, 0) << "endpoint runs alive 38 s after slow clients began";
+  std::string why;
+  EXPECT_TRUE(answered(&why)) << why << server_->log();
+}
+
 INSTANTIATE_TEST_SUITE_P(setups, apache_mpm, testing::ValuesIn(apache_setups()),
+                         [](const auto &info) { return info.param.name; });
+
+// The slow clients take 45 s: run where mod_http2 serves h2c, beside
+// HTTP/1.1, under each MPM.
+std::vector<apache_setup> h2c_setups() {
+  std::vector<apache_setup> setups;
+  for (const apache_setup &s : apache_setups())
+    if (s.http2 && !s.tls)
+      setups.push_back(s);
+  return setups;
+}
+
+INSTANTIATE_TEST_SUITE_P(setups, apache_slow_body,
+                         testing::ValuesIn(h2c_setups()),
                          [](const auto &info) { return info.param.name; });
 
 } // namespace

@@ -220,6 +220,41 @@ TEST_P(e2e, large_request_body) {
       << server_->log();
 }
 
+// Bodies around and far past 16 MiB, where an endpoint that stopped reading
+// lost the reply behind Apache's mod_cgid: with a length (curl asks
+// "Expect: 100-continue" for a large one, or not), and chunked. Each gets
+// the exact reply, or the server's prompt 413 past its own limit, three
+// times over: the loss was not every time.
+TEST_P(e2e, bodies_past_16_mib_get_the_reply_or_413) {
+  const size_t mib = 1024 * 1024;
+  struct way {
+    const char *name;
+    std::vector<std::string> curl_args;
+  };
+  const way ways[] = {
+      {"with a length", {}},
+      {"with a length, no Expect", {"-H", "Expect:"}},
+      {"chunked", {"-H", "Transfer-Encoding: chunked"}},
+  };
+  for (size_t size : {16 * mib, 16 * mib + 1, 64 * mib}) {
+    const std::string body_file = site_.work() + "/body";
+    write_file(body_file, std::string(size, 'x'));
+    for (const way &w : ways) {
+      SCOPED_TRACE(std::to_string(size) + " bytes " + w.name);
+      std::vector<std::string> args = w.curl_args;
+      args.insert(args.end(),
+                  {"--max-time", "60", "--data-binary", "@" + body_file});
+      for (int i = 0; i < 3; ++i) {
+        std::string error;
+        http_response response = fetch(url(), args, &error);
+        EXPECT_EQ(body_reply_problem(GetParam(), size, false, response, error),
+                  "")
+            << server_->log();
+      }
+    }
+  }
+}
+
 TEST_P(e2e, missing_data_file_is_fallback_with_200) {
   fs::remove(site_.data_file());
   http_response response = fetch(url());
