@@ -49,9 +49,10 @@ struct server_traits {
   // reuse now and then sends a request on a dead one: such loads open a
   // fresh connection per request.
   bool closes_unannounced;
-  // The largest request body the server's own default lets through, in
-  // bytes, or -1 for none that the tests reach; a larger one gets a prompt
-  // 413 before the endpoint runs (nginx's client_max_body_size, 1 MiB).
+  // The largest request body the server lets through, by its own default
+  // or the package's setup, in bytes, or -1 for none that the tests reach; a
+  // larger one gets a prompt 413 before the endpoint runs (nginx's
+  // client_max_body_size, 1 MiB; lighttpd's max-request-size, 16 MiB).
   long body_limit;
   // Requests at once in a load; busybox httpd listens with a backlog of 9.
   int load_parallel;
@@ -72,7 +73,7 @@ struct server_traits {
 inline constexpr server_traits server_table[] = {
   {/*kind=*/server_kind::lighttpd, /*name=*/"lighttpd",
    /*length=*/length_handling::kept, /*closes_unannounced=*/false,
-   /*body_limit=*/-1, /*load_parallel=*/16, /*kills_cgi_runs=*/false,
+   /*body_limit=*/16 * 1024 * 1024, /*load_parallel=*/16, /*kills_cgi_runs=*/false,
    /*conf_template=*/"lighttpd.conf.in",
    /*command=*/{"lighttpd", "-D", "-f", "@CONF@"},
    /*helper=*/{}, /*helper_socket=*/nullptr},
