@@ -267,6 +267,31 @@ TEST_P(e2e, missing_data_file_is_fallback_with_200) {
   EXPECT_EQ(response.body, not_loaded_body);
 }
 
+// A FIFO as the data file: opening it would wait for a writer that never
+// comes. Each request gets the fallback reply at once, and every run of the
+// endpoint ends, leaving its exit status.
+TEST_P(e2e, fifo_data_file_is_fallback_at_once) {
+  fs::remove(site_.data_file());
+  ASSERT_EQ(mkfifo(site_.data_file().c_str(), 0644), 0);
+  const std::string statuses = site_.record_exit_statuses();
+  const int runs = 5;
+  for (int i = 0; i < runs; ++i) {
+    std::string error;
+    http_response response = fetch(url(), {"--max-time", "5"}, &error);
+    ASSERT_EQ(response.status, 200) << response.raw << error << server_->log();
+    EXPECT_TRUE(length_holds(response, GetParam()));
+    EXPECT_EQ(response.body, not_loaded_body);
+  }
+  std::string log;
+  for (auto deadline =
+           std::chrono::steady_clock::now() + std::chrono::seconds(5);
+       std::count(log.begin(), log.end(), '\n') < runs &&
+       std::chrono::steady_clock::now() < deadline;
+       std::this_thread::sleep_for(std::chrono::milliseconds(50)))
+    log = read_file(statuses);
+  EXPECT_EQ(log, "0\n0\n0\n0\n0\n") << "exit statuses of the endpoint's runs";
+}
+
 // Changes the data file between two versions until stopped, in one of two
 // ways: replacing it whole with rename(2), or rewriting it in place. A
 // change that fails stops the churn, and stop() says what failed.
