@@ -196,16 +196,25 @@ modules() { ls /etc/apache2/mods-enabled /etc/lighttpd/conf-enabled; }
 
 # An admin's CGI program in /usr/lib/cgi-bin that no server runs: the
 # package must not open it. Its source holds a line never to be served.
+# Beside it, files whose names start with the endpoint's (an admin's copy,
+# dpkg's leftovers), which no URL of the endpoint may serve or run.
+look_alikes="getgroups.cgi.bak getgroups.cgix getgroups.cgi-old getgroups.cgi.dpkg-old"
 admin_program() {
   printf '#!/bin/sh\nSECRET=admin\nprintf "Content-Type: text/plain\\r\\n\\r\\nadmin program\\n"\n' \
     >/usr/lib/cgi-bin/admin.cgi
   chmod 755 /usr/lib/cgi-bin/admin.cgi
+  for name in $look_alikes; do
+    cp /usr/lib/cgi-bin/admin.cgi "/usr/lib/cgi-bin/$name"
+  done
 }
-closed() { # WHEN: neither server runs or serves the admin's program
-  for url in http://127.0.0.1/cgi-bin/admin.cgi http://127.0.0.1:8080/cgi-bin/admin.cgi; do
-    [ "$url" != http://127.0.0.1:8080/cgi-bin/admin.cgi ] || [ "$lighttpd" = yes ] || continue
-    code=$(curl -s -o "$work/got" -w '%{http_code}' --max-time 5 "$url") || code="curl $?"
-    [ "$code" = 404 ] || fail "$url $1: $code, $(head -c 200 "$work/got")"
+closed() { # WHEN: neither server runs or serves the admin's programs
+  for port in 80 8080; do
+    [ "$port" = 80 ] || [ "$lighttpd" = yes ] || continue
+    for name in admin.cgi $look_alikes; do
+      url=http://127.0.0.1:$port/cgi-bin/$name
+      code=$(curl -s -o "$work/got" -w '%{http_code}' --max-time 5 "$url") || code="curl $?"
+      [ "$code" = 404 ] || fail "$url $1: $code, $(head -c 200 "$work/got")"
+    done
   done
 }
 # The command postinst says turns CGI on, from its output.
@@ -503,15 +512,29 @@ upgrade-*)
   servers_gone
   servers_back
   ports
+  # 1.1.0 enables no module: the admin has turned CGI on, as it says.
+  [ "$path" != upgrade-1.1.0 ] || a2enmod -q cgid
   start_apache
   start_lighttpd
   install_deb "$old_deb"
   lighty-disable-mod getgroups >/dev/null
+  lighttpd_conf=/etc/lighttpd/conf-available/50-getgroups.conf
+  # 1.1.0's lighttpd conf is one the upgrade changes: the admin's edit of
+  # it is kept, the new one beside it.
+  [ "$path" != upgrade-1.1.0 ] || echo "# the admin's line" >>"$lighttpd_conf"
+  cp "$lighttpd_conf" "$work/before.conf"
   invoke-rc.d lighttpd restart >/dev/null 2>&1
   started $lighttpd_pid
   modules >"$work/modules"
-  install_deb "$newer"
+  dpkg_logged "dpkg -i $newer" dpkg --force-confdef --force-confold -i "$newer"
   modules | diff "$work/modules" - || fail "the upgrade changed what is enabled"
+  if [ "$path" = upgrade-1.1.0 ]; then
+    cmp -s "$work/before.conf" "$lighttpd_conf" ||
+      fail "the upgrade replaced the edited 50-getgroups.conf"
+    dpkg-deb --fsys-tarfile "$newer" | tar -xO ".$lighttpd_conf" >"$work/new.conf"
+    cmp -s "$work/new.conf" "$lighttpd_conf.dpkg-dist" ||
+      fail "the new 50-getgroups.conf is not beside it as 50-getgroups.conf.dpkg-dist"
+  fi
   [ ! -e /var/lib/getgroups/enabled-modules ] || fail "the upgrade left /var/lib/getgroups/enabled-modules"
   expected
   apache2ctl graceful

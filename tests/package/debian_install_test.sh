@@ -31,8 +31,10 @@
 #   choice-*  the admin turns off the conf or the lighttpd conf, turns on
 #             mod_cgid, or edits the conffile, then reinstalls and upgrades
 #             to a newer version with a changed conffile: the choice stays;
-#   upgrade-1.0.0, upgrade-main  from the earlier versions, built here from
-#             their commits: what is enabled stays as the admin has it;
+#   upgrade-1.0.0, upgrade-main, upgrade-1.1.0  from the earlier versions,
+#             built here from their commits: what is enabled stays as the
+#             admin has it, and an edit of 1.1.0's lighttpd conf, which the
+#             upgrade changes, is kept with the new one beside it;
 #   transaction  the servers installed in the same dpkg run as the package,
 #             configured after it;
 #   after     the servers installed after the package.
@@ -115,12 +117,13 @@ old_deb() { # NAME COMMIT
 }
 deb_1_0_0=$(old_deb 1.0.0 22fdd6f)
 deb_main=$(old_deb main 27f70e3)
+deb_1_1_0=$(old_deb 1.1.0 337e05e)
 
 # The paths run side by side: each has its own network. GETGROUPS_EXTRA_DEB
 # names another .deb, e.g. one built on an older release, that takes the
 # first install's paths too (as extra-event, extra-prefork).
 paths="event worker prefork docs choice-conf choice-module choice-lighttpd choice-edit
-  upgrade-1.0.0 upgrade-main transaction after"
+  upgrade-1.0.0 upgrade-main upgrade-1.1.0 transaction after"
 # GETGROUPS_PACKAGE_PATHS="docs event" runs only those, while working on them.
 paths=${GETGROUPS_PACKAGE_PATHS:-$paths}
 runs=$paths
@@ -134,6 +137,7 @@ for run in $runs; do
   case $path in
   upgrade-1.0.0) old=$deb_1_0_0 ;;
   upgrade-main) old=$deb_main ;;
+  upgrade-1.1.0) old=$deb_1_1_0 ;;
   *) old=- ;;
   esac
   mkdir -p "$scratch/$run"
