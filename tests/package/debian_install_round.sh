@@ -454,6 +454,12 @@ docs)
   is 403 https://127.0.0.1:8443/cgi-bin/getgroups.cgi --interface 127.0.0.2
   closed "after the documents' commands"
   answers "after the documents' commands"
+  # The limits per request: a run past them ends with Apache's 500.
+  cp "$data_file" "$work/data.conf"
+  seq 1000000 | sed 's/.*/[group &]/' >"$data_file"
+  is 500 $apache_url
+  cp "$work/data.conf" "$data_file"
+  exact $apache_url
   ;;
 
 choice-*)
