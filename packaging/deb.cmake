@@ -35,11 +35,20 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/README.Debian.in README.Debian @ONLY)
 if(GETGROUPS_STATIC)
   set(link_map ${PROJECT_BINARY_DIR}/getgroups/getgroups.map)
   target_link_options(getgroups PRIVATE LINKER:-Map=${link_map})
+  # The map names each archive as the link line gave it, the project's own
+  # relative to the folder the linker ran in: Ninja links from the top of
+  # the build tree, Make from the endpoint's own folder.
+  if(CMAKE_GENERATOR MATCHES "Ninja")
+    set(getgroups_link_dir ${CMAKE_BINARY_DIR})
+  else()
+    get_target_property(getgroups_link_dir getgroups BINARY_DIR)
+  endif()
 endif()
 if(GETGROUPS_STATIC AND getgroups_own_package)
   set(copyright ${CMAKE_CURRENT_BINARY_DIR}/copyright)
   add_custom_command(OUTPUT ${copyright}
-    COMMAND ${CMAKE_COMMAND} -DMAP=${link_map} -DBUILD_DIR=${PROJECT_BINARY_DIR}
+    COMMAND ${CMAKE_COMMAND} -DMAP=${link_map} -DLINK_DIR=${getgroups_link_dir}
+      -DBUILD_DIR=${PROJECT_BINARY_DIR}
       -DOWN=${CMAKE_CURRENT_LIST_DIR}/copyright -DOUT=${copyright}
       -P ${CMAKE_CURRENT_LIST_DIR}/static-copyright.cmake
     DEPENDS getgroups ${CMAKE_CURRENT_LIST_DIR}/copyright
@@ -112,6 +121,7 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/deb-finish.cmake)
 if(GETGROUPS_STATIC)
   set(CPACK_GETGROUPS_LINK_MAP ${link_map})
+  set(CPACK_GETGROUPS_LINK_DIR ${getgroups_link_dir})
   set(CPACK_GETGROUPS_BUILD_DIR ${PROJECT_BINARY_DIR})
 endif()
 
