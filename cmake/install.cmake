@@ -35,23 +35,25 @@ if(CMAKE_INSTALL_DO_STRIP)
   endif()
 endif()" COMPONENT endpoint)
 
-# The setups for Debian's Apache and lighttpd trees go to the configuration
-# folder of the prefix given at install time (cmake --install --prefix, or
-# the package's /usr): CMAKE_INSTALL_SYSCONFDIR under it, where the prefix
-# /usr has /etc, as GNUInstallDirs has it. An absolute
-# CMAKE_INSTALL_SYSCONFDIR is taken as it is. Worked out when installing,
-# so that a staged --prefix /opt/fw writes only below it.
+# The setups for Debian's Apache and lighttpd trees are the Debian
+# package's alone (component debian, which a plain install leaves out; see
+# packaging/deb.cmake). They go to the configuration folder of the prefix
+# given at install time (the package's /usr, or cmake --install --prefix):
+# CMAKE_INSTALL_SYSCONFDIR under it, where the prefix /usr has /etc, as
+# GNUInstallDirs has it. An absolute CMAKE_INSTALL_SYSCONFDIR is taken as
+# it is. Worked out when installing, so that a staged --prefix /opt/fw
+# writes only below it.
 install(CODE "set(getgroups_sysconfdir [[${CMAKE_INSTALL_SYSCONFDIR}]])
 set(getgroups_server_setups
   [[${PROJECT_SOURCE_DIR}/packaging/apache2/getgroups.conf]] apache2
   [[${PROJECT_SOURCE_DIR}/packaging/lighttpd/50-getgroups.conf]] lighttpd)"
-  COMPONENT server)
+  COMPONENT debian EXCLUDE_FROM_ALL)
 install(SCRIPT ${CMAKE_CURRENT_LIST_DIR}/install_server_setups.cmake
-  COMPONENT server)
+  COMPONENT debian EXCLUDE_FROM_ALL)
 # Those setups serve Debian's /usr/lib/cgi-bin at /cgi-bin/.
 if(NOT GETGROUPS_CGI_DIR STREQUAL "lib/cgi-bin")
   message(STATUS
-    "GETGROUPS_CGI_DIR is ${GETGROUPS_CGI_DIR}: the server component's "
+    "GETGROUPS_CGI_DIR is ${GETGROUPS_CGI_DIR}: the Debian package's "
     "Apache and lighttpd setups are for Debian's /usr/lib/cgi-bin; an image "
     "that serves another folder brings its own server setup")
 endif()

@@ -1,6 +1,6 @@
 # SPDX-FileCopyrightText: 2026 The getgroups authors
 # SPDX-License-Identifier: MIT
-# Run by cmake --install (component server), after install.cmake's rules
+# Run by cmake --install (component debian), after install.cmake's rules
 # have set getgroups_sysconfdir (CMAKE_INSTALL_SYSCONFDIR as configured) and
 # getgroups_server_setups (pairs: file, server). The prefix is the one given
 # at install time; file(INSTALL) puts DESTDIR in front.

@@ -9,14 +9,15 @@
 # - for a static build, a Static-Built-Using field: a security update of a
 #   library the endpoint embeds must find this package to rebuild, so it
 #   names the source package and version of every archive the link took
-#   members from (the linker's map, CPACK_GETGROUPS_LINK_MAP), as dpkg knows
-#   them. Archives built in CPACK_GETGROUPS_BUILD_DIR are the project's own.
+#   members from (the linker's map, CPACK_GETGROUPS_LINK_MAP, its relative
+#   names read against CPACK_GETGROUPS_LINK_DIR), as dpkg knows them.
+#   Archives built in CPACK_GETGROUPS_BUILD_DIR are the project's own.
 # dpkg-deb takes SOURCE_DATE_EPOCH for its timestamps.
 set(field "")
 if(CPACK_GETGROUPS_LINK_MAP)
   include(${CMAKE_CURRENT_LIST_DIR}/link-map.cmake)
   getgroups_embedded_packages("${CPACK_GETGROUPS_LINK_MAP}"
-    "${CPACK_GETGROUPS_BUILD_DIR}" embedded)
+    "${CPACK_GETGROUPS_LINK_DIR}" "${CPACK_GETGROUPS_BUILD_DIR}" embedded)
   set(sources "")
   foreach(entry IN LISTS embedded)
     string(REPLACE "|" ";" entry "${entry}")

@@ -6,6 +6,12 @@
 # from the shared libraries it links (dpkg-shlibdeps), or for a static
 # endpoint Static-Built-Using and the licences of the libraries it embeds.
 # Timestamps come from SOURCE_DATE_EPOCH when it is set.
+# A plain install (cmake --install, make install), as a firmware image is
+# staged, holds what every image needs: the endpoint (component endpoint)
+# and its copyright file with the licences (component doc). What is
+# Debian's alone, the server setups, README.Debian, the changelog, the
+# deployment notes, the sample data file and lintian's overrides, is the
+# component debian, which only the package installs.
 # The changelog's latest entry names the version being packaged.
 file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/changelog changelog_head LIMIT_COUNT 1)
 if(NOT changelog_head MATCHES "^getgroups \\(${PROJECT_VERSION}\\) ")
@@ -35,11 +41,20 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/README.Debian.in README.Debian @ONLY)
 if(GETGROUPS_STATIC)
   set(link_map ${PROJECT_BINARY_DIR}/getgroups/getgroups.map)
   target_link_options(getgroups PRIVATE LINKER:-Map=${link_map})
+  # The map names each archive as the link line gave it, the project's own
+  # relative to the folder the linker ran in: Ninja links from the top of
+  # the build tree, Make from the endpoint's own folder.
+  if(CMAKE_GENERATOR MATCHES "Ninja")
+    set(getgroups_link_dir ${CMAKE_BINARY_DIR})
+  else()
+    get_target_property(getgroups_link_dir getgroups BINARY_DIR)
+  endif()
 endif()
 if(GETGROUPS_STATIC AND getgroups_own_package)
   set(copyright ${CMAKE_CURRENT_BINARY_DIR}/copyright)
   add_custom_command(OUTPUT ${copyright}
-    COMMAND ${CMAKE_COMMAND} -DMAP=${link_map} -DBUILD_DIR=${PROJECT_BINARY_DIR}
+    COMMAND ${CMAKE_COMMAND} -DMAP=${link_map} -DLINK_DIR=${getgroups_link_dir}
+      -DBUILD_DIR=${PROJECT_BINARY_DIR}
       -DOWN=${CMAKE_CURRENT_LIST_DIR}/copyright -DOUT=${copyright}
       -P ${CMAKE_CURRENT_LIST_DIR}/static-copyright.cmake
     DEPENDS getgroups ${CMAKE_CURRENT_LIST_DIR}/copyright
@@ -51,11 +66,11 @@ if(GETGROUPS_STATIC AND getgroups_own_package)
 else()
   set(copyright ${CMAKE_CURRENT_LIST_DIR}/copyright)
 endif()
-install(FILES ${copyright}
-  ${CMAKE_CURRENT_BINARY_DIR}/README.Debian ${doc_gz}
-  DESTINATION ${doc_dir} COMPONENT doc)
+install(FILES ${copyright} DESTINATION ${doc_dir} COMPONENT doc)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.Debian ${doc_gz}
+  DESTINATION ${doc_dir} COMPONENT debian EXCLUDE_FROM_ALL)
 install(FILES ${PROJECT_SOURCE_DIR}/examples/data.conf
-  DESTINATION ${doc_dir}/examples COMPONENT doc)
+  DESTINATION ${doc_dir}/examples COMPONENT debian EXCLUDE_FROM_ALL)
 # lintian's overrides, with the static build's own added.
 set(override_sources ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides)
 if(GETGROUPS_STATIC)
@@ -71,7 +86,7 @@ file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/lintian-overrides
   CONTENT "${overrides}" @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/lintian-overrides
   DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
-  RENAME ${PROJECT_NAME} COMPONENT doc)
+  RENAME ${PROJECT_NAME} COMPONENT debian EXCLUDE_FROM_ALL)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME getgroups)
@@ -105,6 +120,13 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
   ${CMAKE_CURRENT_LIST_DIR}/debian/postrm
   ${CMAKE_CURRENT_LIST_DIR}/debian/triggers)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# The package is the plain install and the component debian: cpack installs
+# the projects CPACK_INSTALL_CMAKE_PROJECTS lists, and deb-components.cmake,
+# which cpack reads for each generator it runs, adds the second for the DEB
+# generator alone.
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/deb-components.cmake)
+set(CPACK_GETGROUPS_DEBIAN_PROJECT
+  "${CMAKE_BINARY_DIR};${CMAKE_PROJECT_NAME};debian;/")
 
 # Every .deb is finished by deb-finish.cmake: modes whatever the builder's
 # umask, and for a static endpoint the sources of the libraries it embeds,
@@ -112,6 +134,7 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/deb-finish.cmake)
 if(GETGROUPS_STATIC)
   set(CPACK_GETGROUPS_LINK_MAP ${link_map})
+  set(CPACK_GETGROUPS_LINK_DIR ${getgroups_link_dir})
   set(CPACK_GETGROUPS_BUILD_DIR ${PROJECT_BINARY_DIR})
 endif()
 

@@ -4,12 +4,13 @@
 # Static-Built-Using (static-built-using.cmake) and the copyright stanzas
 # (static-copyright.cmake) both come from this one reading.
 
-# getgroups_embedded_packages(MAP BUILD_DIR OUT): OUT gets one entry per
-# installed package that owns an archive the link took members from, as
-# "PACKAGE|VERSION|SOURCE|SOURCE_VERSION", sorted. Archives under BUILD_DIR
-# are the project's own and left out; an archive no package owns is an error,
-# as its source and licence can't be named.
-function(getgroups_embedded_packages map build_dir out)
+# getgroups_embedded_packages(MAP LINK_DIR BUILD_DIR OUT): OUT gets one
+# entry per installed package that owns an archive the link took members
+# from, as "PACKAGE|VERSION|SOURCE|SOURCE_VERSION", sorted. A relative
+# archive name is read against LINK_DIR, the folder the linker ran in.
+# Archives under BUILD_DIR are the project's own and left out; an archive no
+# package owns is an error, as its source and licence can't be named.
+function(getgroups_embedded_packages map link_dir build_dir out)
   if(NOT EXISTS "${map}")
     message(FATAL_ERROR "no link map ${map}: build first")
   endif()
@@ -25,8 +26,7 @@ function(getgroups_embedded_packages map build_dir out)
     elseif(line MATCHES "^(Discarded input sections|Memory Configuration)")
       break()
     elseif(in_members AND line MATCHES "^([^ (]+\\.a)\\(")
-      # Relative to the build folder, where the link ran.
-      file(REAL_PATH "${CMAKE_MATCH_1}" archive BASE_DIRECTORY "${build_dir}")
+      file(REAL_PATH "${CMAKE_MATCH_1}" archive BASE_DIRECTORY "${link_dir}")
       list(APPEND archives "${archive}")
     endif()
   endforeach()

@@ -2,13 +2,14 @@
 # SPDX-FileCopyrightText: 2026 The getgroups authors
 # SPDX-License-Identifier: MIT
 # Staged installs, as a firmware image is put together: DESTDIR with prefix
-# /usr gives usr/lib/cgi-bin/getgroups.cgi (with the documentation, unless
-# only the endpoint component is installed) and the server setups in
-# etc/; another prefix keeps everything below it, the setups in its etc/;
-# the folders are 0755 and the files 0755 or 0644 under any umask; the data
-# component alone stages the data file where the endpoint reads it; a
-# build configured with an absolute GETGROUPS_CGI_DIR puts the endpoint
-# there under DESTDIR instead.
+# /usr gives usr/lib/cgi-bin/getgroups.cgi and its copyright file (the
+# endpoint alone when only the endpoint component is installed), and
+# nothing of Debian's; the package's own component debian puts the server
+# setups in etc/; another prefix keeps everything below it, the setups in
+# its etc/; the folders are 0755 and the files 0755 or 0644 under any
+# umask; the data component alone stages the data file where the endpoint
+# reads it; a build configured with an absolute GETGROUPS_CGI_DIR puts the
+# endpoint there under DESTDIR instead.
 # Usage: staged_install_test.sh SOURCE_DIR BUILD_DIR DATA_FILE DATA_SOURCE
 #        [CMAKE_ARGS...]
 set -eu
@@ -23,26 +24,50 @@ check_staged() { # STAGE_DIR RELATIVE_PATH: the endpoint there and only there
   echo "ok: $2"
 }
 
+# A plain install, as an image's recipe runs it, stages what every image
+# needs and nothing more: the endpoint and its copyright file. The server
+# setups, README.Debian, the changelog, the notes, the sample and lintian's
+# overrides are the package's alone (a Yocto recipe would fail its
+# installed-vs-shipped check on them).
 DESTDIR="$scratch/default" cmake --install "$build" --prefix /usr >/dev/null
 check_staged "$scratch/default" usr/lib/cgi-bin/getgroups.cgi
+files=$(cd "$scratch/default" && find . ! -type d | sort)
+[ "$files" = "./usr/lib/cgi-bin/getgroups.cgi
+./usr/share/doc/getgroups/copyright" ] ||
+  fail "a plain install staged more than the endpoint and its copyright: $files"
+echo "ok: a plain install stages the endpoint and its copyright file alone"
 
-# Under a prefix of the image's own, nothing lands outside it: not in the
-# manifest of every path cmake wrote (DESTDIR left out), not in DESTDIR.
+# The package's component debian: the setups in the prefix's etc/, which
+# for /usr is /etc.
+DESTDIR="$scratch/debian" cmake --install "$build" --prefix /usr \
+  --component debian >/dev/null
+[ ! -e "$scratch/debian/usr/lib/cgi-bin/getgroups.cgi" ] ||
+  fail "--component debian staged the endpoint"
+
+# Under a prefix of the image's own, nothing lands outside it, from the
+# plain install or the component debian: not in the manifests of every
+# path cmake wrote (DESTDIR left out), not in DESTDIR.
 DESTDIR="$scratch/fw" cmake --install "$build" --prefix /opt/fw >/dev/null
-outside=$(grep -v "^/opt/fw/" "$build/install_manifest.txt" || true)
+DESTDIR="$scratch/fw" cmake --install "$build" --prefix /opt/fw \
+  --component debian >/dev/null
+outside=$(cat "$build/install_manifest.txt" "$build/install_manifest_debian.txt" |
+  grep -v "^/opt/fw/" || true)
 [ -z "$outside" ] || fail "--prefix /opt/fw wrote outside it: $outside"
 outside=$(cd "$scratch/fw" && find . -path ./opt/fw -prune -o -type f -print)
 [ -z "$outside" ] || fail "--prefix /opt/fw wrote outside it: $outside"
 for setup in apache2/conf-available/getgroups.conf \
   lighttpd/conf-available/50-getgroups.conf; do
   [ -f "$scratch/fw/opt/fw/etc/$setup" ] || fail "no opt/fw/etc/$setup"
-  [ -f "$scratch/default/etc/$setup" ] || fail "--prefix /usr: no etc/$setup"
+  [ -f "$scratch/debian/etc/$setup" ] ||
+    fail "--prefix /usr --component debian: no etc/$setup"
 done
 echo "ok: --prefix /opt/fw writes below DESTDIR/opt/fw alone, the setups in its etc/"
 
-# The web server's user reaches the endpoint whoever installed it.
+# The web server's user reaches the endpoint whoever installed it; the
+# package's files are as open.
 (umask 077 && DESTDIR="$scratch/umask" cmake --install "$build" --prefix /usr \
-  >/dev/null)
+  >/dev/null && DESTDIR="$scratch/umask" cmake --install "$build" \
+  --prefix /usr --component debian >/dev/null)
 modes=$(cd "$scratch/umask" && find . -mindepth 1 \( -type d -o -type f \) \
   -printf '%m %y %p\n' | grep -vE '^755 d |^755 f \./usr/lib/cgi-bin/getgroups\.cgi$|^644 f ' || true)
 [ -z "$modes" ] || fail "under umask 077: $modes"

@@ -6,14 +6,16 @@
 # it). Each SBOM must pass the CycloneDX project's own validator (pinned in
 # sbom/, installed by scripts/install-deps.sh) and list exactly its
 # artefact's files, each with a licence; for a static build (LINK_MAP
-# given) its libraries must be exactly the packages the linker's map shows
-# the link took, at their versions, each with a licence.
-# Usage: sbom_test.sh BUILD_DIR SOURCE_DIR VERSION [LINK_MAP]
+# given, its relative names LINK_DIR's, the folder the linker ran in) its
+# libraries must be exactly the packages the linker's map shows the link
+# took, at their versions, each with a licence.
+# Usage: sbom_test.sh BUILD_DIR SOURCE_DIR VERSION [LINK_MAP LINK_DIR]
 set -eu
 build=$(realpath "$1")
 source=$2
 version=$3
 map=${4:-}
+link_dir=${5:-}
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../support/common.sh"
 
@@ -51,7 +53,7 @@ tar -tzf "$out/getgroups-$version.tar.gz" | grep -v '/$' |
   sed "s|^getgroups-$version/||" | sort >"$out/getgroups-$version.tar.gz.files"
 : >"$scratch/embedded"
 if [ -n "$map" ]; then
-  (cd "$build" && awk '/^Archive member included/ { m = 1; next }
+  (cd "$link_dir" && awk '/^Archive member included/ { m = 1; next }
     /^(Discarded input sections|Memory Configuration)/ { exit }
     m && /^[^ (]+\.a\(/ { sub(/\(.*/, ""); print }' "$map" |
     sort -u | xargs -r realpath) | while read -r archive; do

@@ -5,17 +5,19 @@
 # own: every package whose archive the link took members from has a stanza
 # (Files: embedded/SOURCE/*) with copyright lines, a licence and its version,
 # each licence it names has its text in the file, and no stanza names a
-# package the link did not take.
-# Usage: static_copyright_test.sh LINK_MAP BUILD_DIR COPYRIGHT
+# package the link did not take. The map's relative names are LINK_DIR's,
+# the folder the linker ran in; archives in BUILD_DIR are the project's own.
+# Usage: static_copyright_test.sh LINK_MAP LINK_DIR BUILD_DIR COPYRIGHT
 set -eu
 map=$1
-build=$(realpath "$2")
-copyright=$3
+link_dir=$2
+build=$(realpath "$3")
+copyright=$4
 . "$(dirname "$0")/../support/common.sh"
 
 [ -f "$copyright" ] || fail "no $copyright"
 # The archives ld lists under "Archive member included", then their owners.
-(cd "$build" && awk '/^Archive member included/ { m = 1; next }
+(cd "$link_dir" && awk '/^Archive member included/ { m = 1; next }
   /^(Discarded input sections|Memory Configuration)/ { exit }
   m && /^[^ (]+\.a\(/ { sub(/\(.*/, ""); print }' "$map" |
   sort -u | xargs -r realpath) >"$scratch/archives"
