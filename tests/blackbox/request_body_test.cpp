@@ -15,10 +15,12 @@
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
+#include <iterator>
 #include <optional>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -251,7 +253,8 @@ TEST(request_body_large, read_to_its_end) {
 // A client that stops sending, or sends a byte now and then, must not hold
 // the process: it stops reading once no byte has come for 10 s, or 30 s
 // after it began, and replies. The writer, a server relaying such a client,
-// keeps the stream open all the while.
+// keeps the stream open all the while. The cases run at once, each waiting
+// out its bound, so that the test takes the longest of them.
 struct slow_body_case {
   std::string name;
   std::string announced;
@@ -259,21 +262,21 @@ struct slow_body_case {
   double least_seconds, most_seconds;
 };
 
-void PrintTo(const slow_body_case &c, std::ostream *out) {
-  *out << c.name;
-}
+struct slow_body_run {
+  endpoint_run run;
+  double seconds = 0;
+};
 
-class slow_body : public testing::TestWithParam<slow_body_case> {};
-
-TEST_P(slow_body, given_up_in_time_and_replied) {
-  const slow_body_case &c = GetParam();
+slow_body_run run_slow_body(const slow_body_case &c) {
+  slow_body_run result;
   scratch_dir dir;
   dir.write("data.conf", "[a]\n");
   endpoint_options options;
   options.working_dir = dir.path();
   options.env = {"REQUEST_METHOD=POST", c.announced};
   int ends[2];
-  ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+  if (pipe2(ends, O_CLOEXEC) != 0)
+    fail("pipe");
   fd_closer reader{ends[0]};
   std::atomic<bool> done{false};
   std::thread writer([fd = ends[1], &c, &done] {
@@ -291,32 +294,41 @@ TEST_P(slow_body, given_up_in_time_and_replied) {
     dup2(fd, STDIN_FILENO);
     alarm(60);
   };
-
   const auto start = std::chrono::steady_clock::now();
-  endpoint_run run = run_endpoint(target_command(TEST_ENDPOINT), options);
-  const double seconds =
+  result.run = run_endpoint(target_command(TEST_ENDPOINT), options);
+  result.seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
           .count();
   done = true;
   writer.join();
-
-  ASSERT_TRUE(run.exited_zero()) << run.describe();
-  EXPECT_EQ(run.out, reply);
-  EXPECT_GE(seconds, c.least_seconds);
-  EXPECT_LE(seconds, c.most_seconds);
+  return result;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    cases, slow_body,
-    testing::Values(
-        slow_body_case{"stalls_with_length", "CONTENT_LENGTH=1000",
-                       std::chrono::milliseconds(0), 9.5, 20},
-        slow_body_case{"stalls_chunked", "HTTP_TRANSFER_ENCODING=chunked",
-                       std::chrono::milliseconds(0), 9.5, 20},
-        slow_body_case{"drags_with_length", "CONTENT_LENGTH=1000000",
-                       std::chrono::milliseconds(500), 29.5, 40},
-        slow_body_case{"drags_chunked", "HTTP_TRANSFER_ENCODING=chunked",
-                       std::chrono::milliseconds(500), 29.5, 40}),
-    testing::PrintToStringParamName());
+TEST(slow_body, given_up_in_time_and_replied) {
+  const slow_body_case cases[] = {
+      {"stalls_with_length", "CONTENT_LENGTH=1000",
+       std::chrono::milliseconds(0), 9.5, 20},
+      {"stalls_chunked", "HTTP_TRANSFER_ENCODING=chunked",
+       std::chrono::milliseconds(0), 9.5, 20},
+      {"drags_with_length", "CONTENT_LENGTH=1000000",
+       std::chrono::milliseconds(500), 29.5, 40},
+      {"drags_chunked", "HTTP_TRANSFER_ENCODING=chunked",
+       std::chrono::milliseconds(500), 29.5, 40},
+  };
+  std::vector<slow_body_run> runs(std::size(cases));
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < std::size(cases); ++i)
+    threads.emplace_back(
+        [&runs, &cases, i] { runs[i] = run_slow_body(cases[i]); });
+  for (std::thread &t : threads)
+    t.join();
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    ASSERT_TRUE(runs[i].run.exited_zero()) << runs[i].run.describe();
+    EXPECT_EQ(runs[i].run.out, reply);
+    EXPECT_GE(runs[i].seconds, cases[i].least_seconds);
+    EXPECT_LE(runs[i].seconds, cases[i].most_seconds);
+  }
+}
 
 } // namespace

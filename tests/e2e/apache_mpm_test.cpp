@@ -174,7 +174,8 @@ TEST_P(apache_mpm, no_request_stops_the_server) {
 
 // Bodies far past 16 MiB, every way the setup serves: with a length, and
 // without one (chunked over HTTP/1.1; over HTTP/2 curl sends no length
-// then). Each gets the exact reply, twice: the loss was not every time.
+// then). Each gets the exact reply; 17 MiB twice, as the loss was not
+// every time.
 TEST_P(apache_mpm, every_large_body_gets_the_reply) {
   const std::string work = site_.work();
   const std::string seventeen_mib = body_file(work, 17 * 1024 * 1024);
@@ -189,7 +190,7 @@ TEST_P(apache_mpm, every_large_body_gets_the_reply) {
           request.insert(request.end(), {"-H", "Transfer-Encoding: chunked"});
         request.insert(request.end(),
                        {"--max-time", "60", "--data-binary", "@" + body});
-        for (int i = 0; i < 2; ++i) {
+        for (int i = 0; i < (body == seventeen_mib ? 2 : 1); ++i) {
           std::string error;
           http_response r = fetch(url, request, &error);
           EXPECT_EQ(r.status, 200) << r.raw << error;
@@ -351,12 +352,13 @@ TEST_P(apache_slow_body, no_run_lives_past_the_deadline) {
 INSTANTIATE_TEST_SUITE_P(setups, apache_mpm, testing::ValuesIn(apache_setups()),
                          [](const auto &info) { return info.param.name; });
 
-// The slow clients take 45 s: run where mod_http2 serves h2c, beside
-// HTTP/1.1, under each MPM.
+// The slow clients take 40 s: run where mod_http2 serves h2c beside
+// HTTP/1.1, under the event MPM, Debian's default. The deadline is the
+// endpoint's own, the same under every MPM.
 std::vector<apache_setup> h2c_setups() {
   std::vector<apache_setup> setups;
   for (const apache_setup &s : apache_setups())
-    if (s.http2 && !s.tls)
+    if (s.name == "event_http2")
       setups.push_back(s);
   return setups;
 }

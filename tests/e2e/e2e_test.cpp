@@ -223,8 +223,8 @@ TEST_P(e2e, large_request_body) {
 // Bodies around and far past 16 MiB, where an endpoint that stopped reading
 // lost the reply behind Apache's mod_cgid: with a length (curl asks
 // "Expect: 100-continue" for a large one, or not), and chunked. Each gets
-// the exact reply, or the server's prompt 413 past its own limit, three
-// times over: the loss was not every time.
+// the exact reply, or the server's prompt 413 past its own limit; those
+// around 16 MiB three times over, as the loss was not every time.
 TEST_P(e2e, bodies_past_16_mib_get_the_reply_or_413) {
   const size_t mib = 1024 * 1024;
   struct way {
@@ -244,7 +244,7 @@ TEST_P(e2e, bodies_past_16_mib_get_the_reply_or_413) {
       std::vector<std::string> args = w.curl_args;
       args.insert(args.end(),
                   {"--max-time", "60", "--data-binary", "@" + body_file});
-      for (int i = 0; i < 3; ++i) {
+      for (int i = 0; i < (size < 64 * mib ? 3 : 1); ++i) {
         std::string error;
         http_response response = fetch(url(), args, &error);
         EXPECT_EQ(body_reply_problem(GetParam(), size, false, response, error),
