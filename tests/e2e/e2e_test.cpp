@@ -267,6 +267,20 @@ TEST_P(e2e, missing_data_file_is_fallback_with_200) {
   EXPECT_EQ(response.body, not_loaded_body);
 }
 
+// The exit statuses site::record_exit_statuses logged, once at least
+// `least` runs have left theirs or 5 s have passed: a run may write its
+// line after the server has sent the whole reply.
+std::string exit_statuses(const std::string &log_path, int least) {
+  std::string log;
+  for (auto deadline =
+           std::chrono::steady_clock::now() + std::chrono::seconds(5);
+       std::count(log.begin(), log.end(), '\n') < least &&
+       std::chrono::steady_clock::now() < deadline;
+       std::this_thread::sleep_for(std::chrono::milliseconds(50)))
+    log = read_file(log_path);
+  return log;
+}
+
 // A FIFO as the data file: opening it would wait for a writer that never
 // comes. Each request gets the fallback reply at once, and every run of the
 // endpoint ends, leaving its exit status.
@@ -282,14 +296,8 @@ TEST_P(e2e, fifo_data_file_is_fallback_at_once) {
     EXPECT_TRUE(length_holds(response, GetParam()));
     EXPECT_EQ(response.body, not_loaded_body);
   }
-  std::string log;
-  for (auto deadline =
-           std::chrono::steady_clock::now() + std::chrono::seconds(5);
-       std::count(log.begin(), log.end(), '\n') < runs &&
-       std::chrono::steady_clock::now() < deadline;
-       std::this_thread::sleep_for(std::chrono::milliseconds(50)))
-    log = read_file(statuses);
-  EXPECT_EQ(log, "0\n0\n0\n0\n0\n") << "exit statuses of the endpoint's runs";
+  EXPECT_EQ(exit_statuses(statuses, runs), "0\n0\n0\n0\n0\n")
+      << "exit statuses of the endpoint's runs";
 }
 
 // Changes the data file between two versions until stopped, in one of two
@@ -450,14 +458,7 @@ TEST_P(e2e, client_that_hangs_up_leaves_the_server_healthy) {
   // server has sent the whole reply.
   const int runs = 6;
   const int least = traits(GetParam()).kills_cgi_runs ? 1 : runs;
-  std::string log;
-  for (auto deadline =
-           std::chrono::steady_clock::now() + std::chrono::seconds(5);
-       std::count(log.begin(), log.end(), '\n') < least &&
-       std::chrono::steady_clock::now() < deadline;
-       std::this_thread::sleep_for(std::chrono::milliseconds(50)))
-    log = read_file(statuses);
-  std::istringstream lines_of(log);
+  std::istringstream lines_of(exit_statuses(statuses, least));
   int lines = 0;
   for (std::string line; std::getline(lines_of, line); ++lines)
     EXPECT_EQ(line, "0") << "an endpoint run ended with status " << line;
