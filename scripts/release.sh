@@ -67,7 +67,9 @@ repo=$(cd "$(dirname "$0")/.." && pwd)
 sha=$(git -C "$repo" rev-parse --verify "$commit^{commit}") || die "no commit '$commit'"
 cache=${RELEASE_CACHE:-/var/cache/getgroups-release}/build-bookworm
 
-for tool in mmdebstrap:mmdebstrap reprepro:reprepro gpg:gpg; do
+# Signing needs gpg-agent; scripts/sbom.sh, run here on OUT, reuse and
+# python3.
+for tool in mmdebstrap:mmdebstrap reprepro:reprepro gpg:gpg gpg-agent:gpg-agent reuse:reuse python3:python3; do
   command -v "${tool%%:*}" >/dev/null && continue
   say "installing ${tool#*:}"
   DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install \
