@@ -207,10 +207,11 @@ grep -q "reprepro refused getgroups_${version}_amd64.deb" "$logs/release-reused.
   cmp -s - "$work/reused.before" || die "the refused release changed the published files"
 say "ok: other content under $version is refused, nothing published"
 
-# 5b. Keys that can't sign, run without a terminal: refused before the
-# build, naming the signing, with OUT and its db as they were and no
+# 5b. Keys that can't sign, run without a terminal, releasing this
+# commit into the repository of 1.0.0, the one before it: refused before
+# the build, naming the signing, with OUT and its db as they were and no
 # gpg-agent or pinentry left (seconds: nothing is built).
-"$repo/tests/release/sign-fails.sh" "$repo/scripts/release.sh" "$www/good" "$logs" ||
+"$repo/tests/release/sign-fails.sh" "$repo/scripts/release.sh" "$www/old" "$logs" ||
   die "a key that can't sign was not refused as it must be"
 
 # 6. What apt must refuse: one byte of Packages (and so of Packages.gz,

@@ -3,7 +3,8 @@
 # SPDX-License-Identifier: MIT
 # scripts/release.sh with keys that can't sign, run as a release machine
 # without a terminal runs it (stdin /dev/null, no GPG_TTY, no agent that
-# holds the passphrase), into a copy of a published OUT:
+# holds the passphrase), into a copy of a published OUT (one of an older
+# version: the commit is new to it):
 #   passphrase  a key with a passphrase;
 #   subkey      a valid key whose signing subkey has expired;
 #   expired     a key that has expired;
