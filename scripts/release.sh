@@ -19,6 +19,12 @@
 # OUT keeps every release: run this with the same OUT for the next version.
 # The repository's own state (reprepro's conf and db) is OUT/reprepro, which
 # is not published. docs/release.md says how to make the key and publish.
+# Before the build, and again before anything in OUT changes, the key makes
+# a test signature as reprepro's will be made: a key that can't sign (no
+# secret key, a passphrase that neither gpg-agent nor a terminal gives, an
+# expired signing key) stops the release there, saying so, with OUT as it
+# was. A gpg-agent this run started is stopped at its end, with any pinentry
+# it runs; one that was running already is left as it was.
 #
 # Usage: scripts/release.sh [--commit REV] [--url URL] --key KEYID OUT
 #   --commit REV  what to release (default HEAD)
@@ -29,7 +35,8 @@
 #   --keyring-add KEYID  a key that getgroups-archive-keyring.pgp carries
 #                 too: the next key, while admins move to it (repeatable)
 # Environment: RELEASE_CACHE (default /var/cache/getgroups-release) keeps,
-# in build-bookworm/, the clean root's downloaded packages.
+# in build-bookworm/, the clean root's downloaded packages; GNUPGHOME the
+# key (default ~/.gnupg).
 [ -n "${BASH_VERSION:-}" ] || exec bash "$0" "$@"
 set -euo pipefail
 
@@ -58,23 +65,62 @@ done
 [ "$(id -u)" -eq 0 ] || die "needs root: mmdebstrap makes the build root"
 repo=$(cd "$(dirname "$0")/.." && pwd)
 sha=$(git -C "$repo" rev-parse --verify "$commit^{commit}") || die "no commit '$commit'"
-mkdir -p "$1"
-out=$(cd "$1" && pwd)
 cache=${RELEASE_CACHE:-/var/cache/getgroups-release}/build-bookworm
 
-for tool in mmdebstrap:mmdebstrap reprepro:reprepro gpg:gpg; do
+# Signing needs gpg-agent; scripts/sbom.sh, run here on OUT, reuse and
+# python3.
+for tool in mmdebstrap:mmdebstrap reprepro:reprepro gpg:gpg gpg-agent:gpg-agent reuse:reuse python3:python3; do
   command -v "${tool%%:*}" >/dev/null && continue
   say "installing ${tool#*:}"
   DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install \
     -y -qq --no-install-recommends "${tool#*:}" >/dev/null || die "can't install ${tool#*:}"
 done
 
+# gpg-agent asks pinentry for the key's passphrase, on the terminal that
+# GPG_TTY names (reprepro's gpgme too), unless the agent has it cached or
+# gpg.conf says loopback (docs/release.md, "The passphrase").
+if [ -z "${GPG_TTY:-}" ] && [ -t 0 ]; then
+  GPG_TTY=$(tty) && export GPG_TTY
+fi
+agent_pid() { gpg-connect-agent --no-autostart 'getinfo pid' /bye 2>/dev/null | sed -n 's/^D \([0-9]*\)$/\1/p'; }
+ours_agent=yes
+[ -z "$(agent_pid)" ] || ours_agent=""
+out="" version="" touched="" finished="" work=""
+finish() {
+  local status=$? pid child tries
+  set +e
+  if [ -n "$touched" ] && [ -z "$finished" ]; then
+    echo "release: OUT is part-way through publishing getgroups $version: don't publish $out as it is." >&2
+    echo "release: run the same command again to finish (the same commit gives the same bytes), once what failed above is mended." >&2
+  fi
+  if [ -n "$ours_agent" ]; then
+    pid=$(agent_pid)
+    if [ -n "$pid" ]; then
+      for child in $(ps -o pid= --ppid "$pid"); do kill "$child"; done
+      gpgconf --kill gpg-agent
+      tries=0
+      while kill -0 "$pid" 2>/dev/null && [ "$tries" -lt 50 ]; do
+        sleep 0.1
+        tries=$((tries + 1))
+      done
+      kill -9 "$pid" 2>/dev/null
+    fi
+  fi
+  [ -z "$work" ] || rm -rf "$work"
+  exit "$status"
+}
+work=$(mktemp -d)
+trap finish EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
 # The key: Debian 13's apt (sqv) refuses SHA-1 and weak keys.
 pub=$(gpg --batch --with-colons --list-keys "$key" 2>/dev/null | awk -F: '$1 == "pub"' | head -n 1) ||
   true
 [ -n "$pub" ] || die "no key '$key' in ${GNUPGHOME:-~/.gnupg}"
 IFS=: read -r _ validity bits algo keyid _ expires _ <<<"$pub"
-case $validity in e | r | d) die "key $keyid is expired, revoked or disabled ($validity)" ;; esac
+case $validity in e | r | d) die "key $keyid is expired, revoked or disabled ($validity): it can't sign, so nothing was published" ;; esac
 case $algo in
 22) ;; # EdDSA (ed25519)
 1) [ "$bits" -ge 3072 ] || die "key $keyid is RSA of $bits bits; sqv wants 3072 or more" ;;
@@ -85,10 +131,34 @@ if [ -n "$expires" ]; then
 else
   say "key $keyid does not expire (docs/release.md: give it an expiry)"
 fi
-gpg --batch --list-secret-keys "$keyid" >/dev/null 2>&1 || die "no secret key for $keyid"
+gpg --batch --list-secret-keys "$keyid" >/dev/null 2>&1 ||
+  die "no secret key for $keyid in ${GNUPGHOME:-~/.gnupg}: it can't sign, so nothing was published"
+for extra in "${also[@]}"; do
+  gpg --batch --list-keys "$extra" >/dev/null 2>&1 || die "no key '$extra' to add to the keyring"
+done
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# can_sign WHEN: a test signature as reprepro makes it (gpg.conf's options,
+# no --digest-algo; the passphrase from the agent, GPG_TTY's terminal or
+# loopback), in batch mode: gpg itself asks nothing. Its digest is what apt
+# will check, and sqv takes nothing older than SHA-256.
+can_sign() {
+  echo "getgroups release test signature" >"$work/probe"
+  rm -f "$work/probe.sig"
+  gpg --batch --yes --local-user "$keyid" --detach-sign -o "$work/probe.sig" "$work/probe" \
+    >"$work/probe.log" 2>&1 ||
+    die "signing with key $keyid failed $1, so nothing was published ($(grep -v '^gpg: WARNING' "$work/probe.log" |
+      tail -n 2 | paste -sd ' ')); the key's passphrase comes from gpg-agent, a terminal or loopback (docs/release.md, \"The passphrase\")"
+  digest=$(gpg --batch --list-packets "$work/probe.sig" 2>/dev/null |
+    sed -n 's/.*digest algo \([0-9]*\).*/\1/p' | head -n 1)
+  case $digest in
+  8 | 9 | 10) ;; # SHA-256, SHA-384, SHA-512
+  *) die "key $keyid signs with digest algorithm '$digest'; set digest-algo SHA512 in gpg.conf" ;;
+  esac
+}
+can_sign "before the build"
+
+mkdir -p "$1"
+out=$(cd "$1" && pwd)
 git clone -q --no-hardlinks --no-checkout "$repo" "$work/src"
 mkdir -p "$cache" "$work/new"
 # One build root at a time copies the cache in and out.
@@ -146,20 +216,33 @@ outdir $out/apt
 dbdir $out/reprepro/db
 EOF
 rr=(reprepro --silent --confdir "$out/reprepro/conf")
+# reprepro RUN...: reprepro, its messages shown and kept for what failed.
+reprepro_says() { tail -n 3 "$work/reprepro.log" | paste -sd ' '; }
+rr_run() {
+  local status=0
+  "${rr[@]}" "$@" >"$work/reprepro.log" 2>&1 || status=$?
+  cat "$work/reprepro.log" >&2
+  return "$status"
+}
+# The key again, now that the build has taken its time: an agent may have
+# forgotten the passphrase since.
+can_sign "after the build"
+# The packages go into the pool and reprepro's db first, with the indices
+# and the older version's files as they were, so that OUT stays a
+# repository apt can use until the signed indices are written.
+touched=yes
 for deb in "${debs[@]}"; do
   # Refuses (and changes nothing) if the pool holds this name with other
   # bytes; the same bytes again are no change.
-  "${rr[@]}" includedeb stable "$work/new/$deb" ||
-    die "reprepro refused $deb: getgroups $version is published with other content"
+  rr_run --export=silent-never --keepunreferencedfiles includedeb stable "$work/new/$deb" || {
+    # Nothing changed, unless an earlier .deb of this run went in.
+    [ "$deb" != "${debs[0]}" ] || touched=""
+    if grep -q "Already existing files can only be included again" "$work/reprepro.log"; then
+      die "reprepro refused $deb: getgroups $version is published with other content"
+    fi
+    die "reprepro could not take $deb: $(reprepro_says)"
+  }
 done
-"${rr[@]}" export stable
-# The digests apt will check: sqv takes nothing older than SHA-256.
-digest=$(gpg --batch --list-packets "$out/apt/dists/stable/Release.gpg" 2>/dev/null |
-  sed -n 's/.*digest algo \([0-9]*\).*/\1/p' | head -n 1)
-case $digest in
-8 | 9 | 10) ;; # SHA-256, SHA-384, SHA-512
-*) die "Release is signed with digest algorithm '$digest'; set digest-algo SHA512 in gpg.conf" ;;
-esac
 # What OUT holds under a name stays: the tarball, which reprepro doesn't
 # know, and the .debs beside the repository.
 for file in "getgroups-$version.tar.gz" "${debs[@]}"; do
@@ -167,13 +250,25 @@ for file in "getgroups-$version.tar.gz" "${debs[@]}"; do
     die "$file was published already with other content; a changed package needs a new version (CMakeLists.txt, packaging/changelog)"
   fi
 done
+if ! rr_run export stable; then
+  if grep -Eqi 'gpgme|sign' "$work/reprepro.log"; then
+    die "signing the repository's Release with key $keyid failed: $(reprepro_says)"
+  fi
+  die "reprepro could not write the repository's indices: $(reprepro_says)"
+fi
+# The older version's files, which the indices no longer name.
+rr_run deleteunreferenced || die "reprepro could not delete the older version's files: $(reprepro_says)"
+# The digests apt will check: sqv takes nothing older than SHA-256.
+digest=$(gpg --batch --list-packets "$out/apt/dists/stable/Release.gpg" 2>/dev/null |
+  sed -n 's/.*digest algo \([0-9]*\).*/\1/p' | head -n 1)
+case $digest in
+8 | 9 | 10) ;; # SHA-256, SHA-384, SHA-512
+*) die "Release is signed with digest algorithm '$digest'; set digest-algo SHA512 in gpg.conf" ;;
+esac
 
 cp "$work/new/getgroups-$version.tar.gz" "${debs[@]/#/$work/new/}" "$out/"
 
 # 3. The key and the source an admin installs.
-for extra in "${also[@]}"; do
-  gpg --batch --list-keys "$extra" >/dev/null 2>&1 || die "no key '$extra' to add to the keyring"
-done
 gpg --batch --export "$keyid" "${also[@]}" >"$out/apt/getgroups-archive-keyring.pgp"
 cat >"$out/apt/getgroups.sources" <<EOF
 Types: deb
@@ -190,5 +285,7 @@ if [ -x "$repo/scripts/sbom.sh" ]; then "$repo/scripts/sbom.sh" "$out"; fi
   sed 's|^\./||' | LC_ALL=C sort | xargs sha256sum) >"$out/SHA256SUMS"
 rm -f "$out/SHA256SUMS.asc"
 gpg --batch --yes --local-user "$keyid" --digest-algo SHA512 --armor \
-  --detach-sign -o "$out/SHA256SUMS.asc" "$out/SHA256SUMS"
+  --detach-sign -o "$out/SHA256SUMS.asc" "$out/SHA256SUMS" >"$work/probe.log" 2>&1 ||
+  die "signing SHA256SUMS with key $keyid failed: $(tail -n 2 "$work/probe.log" | paste -sd ' ')"
+finished=yes
 say "ok: getgroups $version in $out (repository $out/apt, for $url)"

@@ -417,11 +417,15 @@ EOF
 docs)
   # The command blocks of README.Debian and deploy.md, as written, after
   # the first install beside running servers: the endpoint then answers
-  # 127.0.0.1 on both servers and refuses 127.0.0.2, and runs no other
-  # program; the upgrade block keeps the admin's edited conffile.
+  # 127.0.0.1 and [::1] on both servers and refuses 127.0.0.2, and runs no
+  # other program; the upgrade block keeps the admin's edited conffile.
   servers_gone
   servers_back
   ports
+  # This machine over IPv6 as well, which the drop-ins let in.
+  sed -i 's/^\(\s*\)Listen 127.0.0.1:80$/&\n\1Listen [::1]:80/' /etc/apache2/ports.conf
+  # shellcheck disable=SC2016 # lighttpd's $SERVER
+  printf '$SERVER["socket"] == "[::1]:8080" { }\n' >>/etc/lighttpd/lighttpd.conf
   admin_program
   start_apache
   start_lighttpd
@@ -446,6 +450,8 @@ docs)
   up
   exact $apache_url
   exact $lighttpd_url
+  exact "http://[::1]/cgi-bin/getgroups.cgi"
+  exact "http://[::1]:8080/cgi-bin/getgroups.cgi"
   is 403 $apache_url --interface 127.0.0.2
   is 403 $lighttpd_url --interface 127.0.0.2
   exact https://127.0.0.1/cgi-bin/getgroups.cgi --http2

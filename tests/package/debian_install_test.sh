@@ -26,7 +26,7 @@
 #             cgi, which must still run and never be served as source;
 #   docs      README.Debian's and deploy.md's command blocks as written, from
 #             the installed copies: CGI on, the access drop-ins (127.0.0.2
-#             refused, 127.0.0.1 answered), the unattended upgrade that
+#             refused, 127.0.0.1 and [::1] answered), the unattended upgrade that
 #             keeps an edited conffile beside the new .dpkg-dist;
 #   choice-*  the admin turns off the conf or the lighttpd conf, turns on
 #             mod_cgid, or edits the conffile, then reinstalls and upgrades

@@ -4,7 +4,11 @@
 # Runs a check in a clean root of RELEASE (mmdebstrap --variant=apt with
 # ca-certificates), as root there: CHECK (a folder) is copied to
 # /root/check, and SCRIPT (a file in it) runs with ARGS and a bare
-# environment, its output in results/in-root.log. The root's results/
+# environment, its output in results/in-root.log, in a PID namespace of its
+# own with its own /proc, as in a container: the init scripts there see
+# only the root's processes (Apache's won't restart while the machine runs
+# apache2 processes of its own), and what the check leaves running ends
+# with it. The root's results/
 # folder comes back to RESULTS, with the script's exit status in
 # RESULTS/status; the downloaded packages are kept in CACHE for the next
 # run, which waits for this one (a lock beside CACHE). mmdebstrap removes
@@ -28,7 +32,7 @@ exec mmdebstrap --quiet --variant=apt --include=ca-certificates "${aptopt[@]}" \
   --setup-hook="sync-in $cache /var/cache/apt/archives/" \
   --customize-hook='mkdir -p "$1/root/check"' \
   --customize-hook="sync-in $check /root/check" \
-  --customize-hook='status=0; chroot "$1" env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 sh /root/check/'"$script $*"' >"$1/root/check/in-root.log" 2>&1 || status=$?; mkdir -p "$1/root/check/results"; cp "$1/root/check/in-root.log" "$1/root/check/results/"; echo $status >"$1/root/check/results/status"' \
+  --customize-hook='status=0; unshare --pid --fork --mount --mount-proc="$1/proc" chroot "$1" env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 sh -c '"'"'sh "$@" & wait $!'"'"' sh /root/check/'"$script $*"' >"$1/root/check/in-root.log" 2>&1 || status=$?; mkdir -p "$1/root/check/results"; cp "$1/root/check/in-root.log" "$1/root/check/results/"; echo $status >"$1/root/check/results/status"' \
   --customize-hook="sync-out /root/check/results $results" \
   --customize-hook="sync-out /var/cache/apt/archives $cache" \
   "$release" /dev/null

@@ -16,7 +16,11 @@
 #      accepted, and gives the same tarball and .debs: reproducible from two
 #      clean roots;
 #   5. a tree with a changed conffile under the same version is refused,
-#      and leaves the repository as it was;
+#      and leaves the repository as it was; keys that can't sign (a
+#      passphrase with no terminal or agent, an expired key or signing
+#      subkey, no secret key) are refused before the build, naming the
+#      signing, with OUT as it was and no gpg-agent left
+#      (tests/release/sign-fails.sh);
 #   6. copies with one byte of Packages changed, and with Release signed by
 #      another key;
 #   7. in clean Debian 12, 13 and 14 (testing) roots, tests/release/
@@ -202,6 +206,13 @@ grep -q "reprepro refused getgroups_${version}_amd64.deb" "$logs/release-reused.
 (cd "$work/reused" && find . -path ./reprepro -prune -o -type f -print | sort | xargs sha256sum) |
   cmp -s - "$work/reused.before" || die "the refused release changed the published files"
 say "ok: other content under $version is refused, nothing published"
+
+# 5b. Keys that can't sign, run without a terminal, releasing this
+# commit into the repository of 1.0.0, the one before it: refused before
+# the build, naming the signing, with OUT and its db as they were and no
+# gpg-agent or pinentry left (seconds: nothing is built).
+"$repo/tests/release/sign-fails.sh" "$repo/scripts/release.sh" "$www/old" "$logs" ||
+  die "a key that can't sign was not refused as it must be"
 
 # 6. What apt must refuse: one byte of Packages (and so of Packages.gz,
 # which apt may fetch instead), and Release signed by another key.

@@ -8,7 +8,8 @@
 #   BASE/tampered/apt  1.1.0 with one byte of its Packages files changed
 #   BASE/otherkey/apt  1.1.0 with Release signed by another key
 #   BASE/old/apt       1.0.0 as built from 22fdd6f, its first release
-# In order, each step's output in /root/check/results:
+# In order, each step's output in /root/check/results (no README block may
+# use systemctl, which a root without systemd lacks):
 #   1. README.md's "repository" block as written, but for its repo= line,
 #      which names BASE/good/apt; then the "data-file" block, whose reply
 #      ci.sh checks (reply-repository.out);
@@ -19,7 +20,8 @@
 #      it, keeping the edit with the new file as .dpkg-dist; then, after a
 #      purge and 1.1.0 installed again, unattended-upgrade holds it back
 #      while the edit is there, and takes it once the admin's file is the
-#      shipped one again. Either way the conf stays off; at the end the
+#      shipped one again (unattended-upgrades set up by the README's
+#      "unattended" block). Either way the conf stays off; at the end the
 #      admin turns it on again (reply-upgrade.out);
 #   4. purge, then the "build" block in the release's tarball, and the
 #      "data-file" block again (reply-build.out);
@@ -59,6 +61,12 @@ run() {
   sh -e "$check/run/$1.sh" >"$results/$2" 2>&1 </dev/null ||
     fail "README block $1 failed: $(tail -n 5 "$results/$2")"
 }
+
+# A root has no systemd running, as a container has none: the README's
+# blocks restart Apache with service, which works either way.
+if grep -n 'systemctl' "$blocks"/*.sh; then
+  fail "a README block uses systemctl, which fails where systemd doesn't run"
+fi
 
 # 1. The repository, as the README says.
 changed=$(sed "s|^repo=.*|repo=$base/good/apt|" "$blocks/repository.sh" |
@@ -113,9 +121,7 @@ upgrade_by() {
     grep -q '1\.1\.1' "$conf.dpkg-dist" || fail "$conf.dpkg-dist is not 1.1.1's file"
     ;;
   unattended)
-    apt-get install -y unattended-upgrades >"$results/unattended-install.log" 2>&1
-    echo 'Unattended-Upgrade::Origins-Pattern { "origin=getgroups,label=getgroups"; };' \
-      >/etc/apt/apt.conf.d/52getgroups
+    run unattended unattended-install.log
     step "unattended-upgrade, with the admin's edit"
     unattended-upgrade -v >"$results/unattended-held.log" 2>&1 || true
     [ "$(dpkg-query -W -f='${Version}' getgroups)" = 1.1.0 ] ||

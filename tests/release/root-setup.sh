@@ -5,8 +5,9 @@
 # dist-upgrade-in-root.sh): the root shares the machine's network, so no
 # package may start a service there (policy-rc.d), and the init system a
 # root lacks is a stand-in systemctl that starts or restarts Apache on
-# 127.0.0.1:80 and lighttpd only where its conf binds 127.0.0.1; stop ends a
-# server by its pid.
+# 127.0.0.1:80 and lighttpd only where its conf binds 127.0.0.1; service,
+# which the README's blocks use, is Debian's own behind the same limits;
+# stop ends a server by its pid.
 
 # stop PIDFILE: the server of that pid file, by its pid, until it is gone.
 stop() {
@@ -44,3 +45,22 @@ echo "systemctl stand-in: no '$*' here" >&2
 exit 1
 EOF
 chmod 755 /usr/local/sbin/systemctl
+# The README's blocks restart Apache with service, which in a root (no
+# systemd running) runs Debian's own init script, as in a container; this
+# keeps it to 127.0.0.1:80 first, and lighttpd to a conf that binds
+# 127.0.0.1.
+cat >/usr/local/sbin/service <<'EOF'
+#!/bin/sh
+# Debian's service, on 127.0.0.1 only (tests/release/root-setup.sh).
+case $1 in
+apache2) sed -i 's/^Listen 80$/Listen 127.0.0.1:80/' /etc/apache2/ports.conf ;;
+lighttpd)
+  grep -qx 'server.bind = "127.0.0.1"' /etc/lighttpd/lighttpd.conf || {
+    echo "service stand-in: lighttpd.conf binds more than 127.0.0.1" >&2
+    exit 1
+  }
+  ;;
+esac
+exec /usr/sbin/service "$@"
+EOF
+chmod 755 /usr/local/sbin/service
