@@ -7,9 +7,10 @@
 # dpkg, the maintainer scripts and the servers change nothing outside, and
 # the paths share no System V IPC. Each path first takes the servers, their
 # trees and whatever depends on them (lighttpd-mod-deflate, Apache's
-# modules, the admin's sites) away and installs Debian's stock servers from
-# their .debs, so that what else the machine has does not matter; the
-# machine's own servers, on port 80 or not, are outside the namespaces.
+# modules, the admin's sites) and ssl-cert's snakeoil pair away and
+# installs Debian's stock servers from their .debs, so that what else the
+# machine has does not matter; the machine's own servers, on port 80 or
+# not, are outside the namespaces.
 # The paths are an admin's life with the package:
 #   event, worker, prefork  Apache under each MPM (mod_cgid, mod_cgid,
 #             mod_cgi) and lighttpd, both serving HTTPS with Debian's
