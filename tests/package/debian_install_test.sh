@@ -46,6 +46,13 @@ set -eu
 build=$1 source=$2 data_file=$3
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/common.sh"
+# dpkg, the maintainer scripts and the servers' helpers run the programs of
+# the sbin folders by name, which a root shell's PATH may lack (su without
+# -, or a user's PATH kept).
+for dir in /sbin /usr/sbin /usr/local/sbin; do
+  case ":$PATH:" in *":$dir:"*) ;; *) PATH=$dir:$PATH ;; esac
+done
+export PATH
 
 [ "$(id -u)" -eq 0 ] ||
   skip "needs root: dpkg installs the package into overlays of /etc, /usr and /var"
