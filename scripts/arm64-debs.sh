@@ -1,5 +1,6 @@
 # SPDX-FileCopyrightText: 2026 The getgroups authors
 # SPDX-License-Identifier: MIT
+# shellcheck shell=sh
 # Sourced by the scripts that assemble arm64 trees from Debian's packages.
 # Needs the arm64 architecture in apt's lists (scripts/install-deps.sh).
 # apt's own resolver picks the packages, as it would for an empty arm64

@@ -17,8 +17,9 @@
 #          validator, Node.js and npm with the OpenAPI linter for the
 #          contract, the package checkers (lintian, hardening-check from
 #          devscripts, faketime for the reproducibility check), reuse for the
-#          licence check and the SBOM validator, GNU time for
-#          bench/sizing.sh, and mount and ip, which a minimal Debian 14 lacks.
+#          licence check and the SBOM validator, shellcheck for the shell
+#          scripts, GNU time for bench/sizing.sh, and mount and ip, which a
+#          minimal Debian 14 lacks.
 #   sdk    what docs/firmware.md's commands need on the build machine:
 #          CMake, Ninja, pkg-config, clang with the arm64 binutils, qemu-user
 #          to run arm64 programs, dpkg-dev for the hardening check, and the
@@ -55,7 +56,7 @@ test="$serve
   busybox nginx-light fcgiwrap apache2 civetweb curl
   chromium chromium-sandbox fonts-dejavu-core python3-jsonschema python3-yaml
   wrk gnuplot-nox python3 time
-  lintian devscripts ssl-cert lighttpd-mod-openssl reuse faketime
+  lintian devscripts ssl-cert lighttpd-mod-openssl reuse faketime shellcheck
   crossbuild-essential-arm64 qemu-user qemu-system-arm cpio xz-utils
   mount iproute2
   libc6:arm64 libstdc++6:arm64 libgcc-s1:arm64

@@ -16,13 +16,6 @@
 set -u
 cd "$(dirname "$0")/.." || exit 2
 root=$(pwd)
-# Debian gives users a PATH without the sbin folders, where the web
-# servers' programs are (lighttpd, nginx, fcgiwrap): the tests start them
-# by name.
-for dir in /sbin /usr/sbin /usr/local/sbin; do
-  case ":$PATH:" in *":$dir:"*) ;; *) PATH=$dir:$PATH ;; esac
-done
-export PATH
 folder_of=""
 if [ "${1:-}" = --folder ]; then
   folder_of=${2:?"usage: scripts/test.sh --folder BUILD"}

@@ -35,6 +35,9 @@ int free_port() {
 
 pid_t spawn(const std::vector<std::string> &argv, const std::string &log,
             bool open_umask) {
+  // Said in the log, which a server that fails to start shows.
+  const std::string cannot_run =
+      argv.at(0) + ": can't be run (no such program, or not executable)\n";
   pid_t pid = fork();
   if (pid < 0)
     fail("fork");
@@ -54,6 +57,7 @@ pid_t spawn(const std::vector<std::string> &argv, const std::string &log,
       args.push_back(const_cast<char *>(a.c_str()));
     args.push_back(nullptr);
     execvp(args[0], args.data());
+    (void)!write(2, cannot_run.data(), cannot_run.size());
     _exit(127);
   }
   setpgid(pid, pid);

@@ -5,7 +5,8 @@
 // hold those two together, nothing checks the rest):
 //  - a template in conf/, where the server reads a configuration file;
 //  - its program and Debian package in tests/e2e/CMakeLists.txt's
-//    e2e_tools, so that a configure without it says what to install;
+//    e2e_tools, so that a configure without it says what to install, and
+//    the command's first word runs by the path found there;
 //  - that package in scripts/install-deps.sh's test set;
 //  - the kind's name in docs/testing.md's e2e label, README.md's layout
 //    and docs/deploy.md's setups (with packaging/README.Debian.in's list).
@@ -96,14 +97,14 @@ inline constexpr server_traits server_table[] = {
    /*length=*/length_handling::framed, /*closes_unannounced=*/false,
    /*body_limit=*/-1, /*load_parallel=*/16, /*kills_cgi_runs=*/false,
    /*conf_template=*/"apache.conf.in",
-   /*command=*/{"/usr/sbin/apache2", "-DFOREGROUND", "-f", "@CONF@"},
+   /*command=*/{"apache2", "-DFOREGROUND", "-f", "@CONF@"},
    /*helper=*/{}, /*helper_socket=*/nullptr},
   {/*kind=*/server_kind::apache_trusting_length,
    /*name=*/"apache_trusting_length",
    /*length=*/length_handling::kept, /*closes_unannounced=*/false,
    /*body_limit=*/-1, /*load_parallel=*/16, /*kills_cgi_runs=*/false,
    /*conf_template=*/"apache.conf.in",
-   /*command=*/{"/usr/sbin/apache2", "-DFOREGROUND", "-DTRUST_LENGTH", "-f",
+   /*command=*/{"apache2", "-DFOREGROUND", "-DTRUST_LENGTH", "-f",
                 "@CONF@"},
    /*helper=*/{}, /*helper_socket=*/nullptr},
   {/*kind=*/server_kind::civetweb, /*name=*/"civetweb",

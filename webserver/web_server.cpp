@@ -57,6 +57,25 @@ void replace_all(std::string &text, const std::string &from,
     text.replace(at, from.size(), to);
 }
 
+// The path of a command word: one of the programs the configure found
+// (WEBSERVER_PROGRAMS, their paths joined by ':'), whose file name the
+// word is, so that the servers in the sbin folders run for a user whose
+// PATH lacks those; any other word as it is.
+std::string program(const std::string &word) {
+  const std::string found = WEBSERVER_PROGRAMS;
+  for (size_t start = 0; start < found.size();) {
+    size_t end = found.find(':', start);
+    if (end == std::string::npos)
+      end = found.size();
+    std::string path = found.substr(start, end - start);
+    size_t slash = path.rfind('/');
+    if (slash != std::string::npos && path.substr(slash + 1) == word)
+      return path;
+    start = end + 1;
+  }
+  return word;
+}
+
 // What every server says when its port is taken: "Address already in use"
 // (busybox: "Address in use").
 bool port_was_taken(const std::string &log) {
@@ -106,6 +125,8 @@ std::vector<std::string> web_server::words(const command_words &command,
   for (const char *word : command)
     if (word != nullptr)
       argv.push_back(fill(word, site));
+  if (!argv.empty())
+    argv[0] = program(argv[0]);
   return argv;
 }
 

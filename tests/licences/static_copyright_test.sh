@@ -46,7 +46,7 @@ while read -r source version; do
     fail "$source: no copyright lines"
   licence=$(sed -n 's/^License: //p' "$scratch/stanza")
   [ -n "$licence" ] || fail "$source: no licence"
-  grep -q " $version[ ;)]" "$scratch/stanza" || fail "$source: not version $version"
+  grep -q " ${version}[ ;)]" "$scratch/stanza" || fail "$source: not version $version"
   awk -v l="License: $licence" '$0 == l { t = 1; next } t && /^ / { n++ }
     t && !/^ / { t = 0 } END { exit n < 10 }' "$copyright" ||
     fail "$source: no text of $licence"

@@ -81,7 +81,8 @@ dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles >"$scratch/conffiles"
 /etc/lighttpd/conf-available/50-getgroups.conf" ] ||
   fail "conffiles: $(cat "$scratch/conffiles")"
 
-lintian --fail-on error,warning "$deb" || fail "lintian"
+# lintian's temporary files (mldbm-elf-*) go with the scratch folder.
+TMPDIR=$scratch lintian --fail-on error,warning "$deb" || fail "lintian"
 if [ "$arch" = "$(dpkg --print-architecture)" ]; then
   apt-get install --simulate -qq "$deb" >"$scratch/apt.log" 2>&1 ||
     fail "apt can't install it: $(cat "$scratch/apt.log")"

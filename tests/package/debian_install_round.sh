@@ -61,12 +61,16 @@ dpkg_logged() { # WHAT COMMAND...: a dpkg run other than an install
 # whatever depends on them, lighttpd-mod-deflate, Apache's modules) go with
 # their trees and state, and come back from their own .debs as on a new
 # machine. The dependents stay installed in dpkg's records; their files in
-# the trees are gone, as on a machine that never enabled them.
+# the trees are gone, as on a machine that never enabled them. So does
+# ssl-cert's snakeoil pair, which a machine may or may not have: HTTPS
+# works only where the admin's steps make it.
 servers_gone() {
   dpkg_logged "purging the servers" dpkg --purge --force-depends \
     lighttpd-mod-openssl lighttpd apache2
   rm -rf /etc/apache2 /etc/lighttpd /var/lib/apache2 /var/log/apache2 \
     /var/log/lighttpd /var/cache/lighttpd /var/lib/getgroups
+  find /etc/ssl/certs -lname ssl-cert-snakeoil.pem -delete
+  rm -f /etc/ssl/certs/ssl-cert-snakeoil.pem /etc/ssl/private/ssl-cert-snakeoil.key
 }
 servers_back() {
   install_deb $server_debs
@@ -102,7 +106,7 @@ ports() {
     -e '/use-ipv6.pl/d' /etc/lighttpd/lighttpd.conf
 }
 tls() {
-  [ -e /etc/ssl/private/ssl-cert-snakeoil.key ] || make-ssl-cert generate-default-snakeoil
+  make-ssl-cert generate-default-snakeoil
   a2enmod -q ssl
   a2ensite -q default-ssl
   # Debian's http2.conf offers h2 first.

@@ -7,9 +7,10 @@
 # dpkg, the maintainer scripts and the servers change nothing outside, and
 # the paths share no System V IPC. Each path first takes the servers, their
 # trees and whatever depends on them (lighttpd-mod-deflate, Apache's
-# modules, the admin's sites) away and installs Debian's stock servers from
-# their .debs, so that what else the machine has does not matter; the
-# machine's own servers, on port 80 or not, are outside the namespaces.
+# modules, the admin's sites) and ssl-cert's snakeoil pair away and
+# installs Debian's stock servers from their .debs, so that what else the
+# machine has does not matter; the machine's own servers, on port 80 or
+# not, are outside the namespaces.
 # The paths are an admin's life with the package:
 #   event, worker, prefork  Apache under each MPM (mod_cgid, mod_cgid,
 #             mod_cgi) and lighttpd, both serving HTTPS with Debian's
@@ -47,6 +48,13 @@ set -eu
 build=$1 source=$2 data_file=$3
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/common.sh"
+# dpkg, the maintainer scripts and the servers' helpers run the programs of
+# the sbin folders by name, which a root shell's PATH may lack (su without
+# -, or a user's PATH kept).
+for dir in /sbin /usr/sbin /usr/local/sbin; do
+  case ":$PATH:" in *":$dir:"*) ;; *) PATH=$dir:$PATH ;; esac
+done
+export PATH
 
 [ "$(id -u)" -eq 0 ] ||
   skip "needs root: dpkg installs the package into overlays of /etc, /usr and /var"

@@ -59,7 +59,8 @@ ar tv "$b" | awk '$1 != "rw-r--r--" { bad = 1; print } END { exit bad }' ||
   fail "ar members that are not 0644"
 dpkg-deb -c "$b" | awk '/^d/ && $1 != "drwxr-xr-x" { bad = 1; print }
   END { exit bad }' || fail "directories that are not 0755"
-lintian --fail-on error,warning "$b" >"$scratch/lintian" 2>&1 || {
+# lintian's temporary files (mldbm-elf-*) go with the scratch folder.
+TMPDIR=$scratch lintian --fail-on error,warning "$b" >"$scratch/lintian" 2>&1 || {
   cat "$scratch/lintian"
   fail "lintian on the build under umask 077"
 }

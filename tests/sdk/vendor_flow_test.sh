@@ -79,7 +79,6 @@ echo "ok: the template flow builds against the vendor sysroot, stages the" \
 # the executable's checks, the writer's C ABI against the four-function
 # library, the hardening, the sysroot's paths, the same bytes from two
 # folders.
-# shellcheck disable=SC2086
 configure "$scratch/fw-tests" \
   -DCMAKE_TOOLCHAIN_FILE="$source/cmake/aarch64-sysroot.cmake" \
   -DGETGROUPS_SYSROOT="$sysroot" -DGETGROUPS_CGIHELPER=system ||
@@ -96,7 +95,7 @@ echo "ok: against the vendor sysroot:" "$(grep 'tests passed' "$scratch/ctest.lo
 # An SDK's toolchain file, without and with the SDK's environment.
 vendor="-DCMAKE_TOOLCHAIN_FILE=$here/vendor/toolchain.cmake
   -DGETGROUPS_CGIHELPER=system -DGETGROUPS_BUILD_TESTS=OFF"
-# shellcheck disable=SC2086
+# shellcheck disable=SC2016 # $1, $2 and $3 are the inner shell's
 if env -u PKG_CONFIG_LIBDIR -u PKG_CONFIG_PATH -u PKG_CONFIG_SYSROOT_DIR \
   VENDOR_SYSROOT="$sysroot" sh -c 'cmake -S "$1" -B "$2" -G Ninja $3 \
     >"$2.log" 2>&1' - "$source" "$scratch/leak" "$vendor"; then
@@ -108,7 +107,7 @@ said=$(tr -s ' \n' ' ' <"$scratch/leak.log" |
 echo "ok: an SDK toolchain file without the SDK's pkg-config setup is refused:" \
   "$said"
 libdir="$sysroot/usr/lib/aarch64-linux-gnu/pkgconfig:$sysroot/usr/share/pkgconfig"
-# shellcheck disable=SC2086
+# shellcheck disable=SC2016 # $1, $2 and $3 are the inner shell's
 env PKG_CONFIG_SYSROOT_DIR="$sysroot" PKG_CONFIG_LIBDIR="$libdir" \
   VENDOR_SYSROOT="$sysroot" sh -c 'cmake -S "$1" -B "$2" -G Ninja $3 \
     >"$2.log" 2>&1' - "$source" "$scratch/sdk-env" "$vendor" ||
@@ -117,7 +116,7 @@ echo "ok: with the SDK's environment the same toolchain file configures"
 
 # A library or header that doesn't match, each refused by name.
 writer -DWITHOUT_CRLF
-# shellcheck disable=SC2086
+# shellcheck disable=SC2086 # one word per argument
 ! configure "$scratch/three" $template || fail "configured with three functions"
 tr -s ' \n' ' ' <"$scratch/three.log" |
   grep -q "does not export cgi_response_print_crlf," ||
@@ -126,7 +125,7 @@ echo "ok: a libcgihelper without cgi_response_print_crlf is refused, by name"
 writer
 sed -i 's/print_content_length(size_t length)/print_content_length(unsigned length)/' \
   "$sysroot/usr/include/cgi_response.h"
-# shellcheck disable=SC2086
+# shellcheck disable=SC2086 # one word per argument
 ! configure "$scratch/header" $template || fail "configured with another prototype"
 tr -s ' \n' ' ' <"$scratch/header.log" |
   grep -q "does not declare cgi_response_print_content_length as int (\*)(size_t)" ||

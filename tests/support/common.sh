@@ -1,5 +1,6 @@
 # SPDX-FileCopyrightText: 2026 The getgroups authors
 # SPDX-License-Identifier: MIT
+# shellcheck shell=sh
 # Sourced by the shell tests: fail(), skip() and a scratch folder ($scratch)
 # removed on exit.
 fail() { echo "FAIL: $*" >&2; exit 1; }
