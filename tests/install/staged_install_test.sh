@@ -45,13 +45,16 @@ DESTDIR="$scratch/debian" cmake --install "$build" --prefix /usr \
   fail "--component debian staged the endpoint"
 
 # Under a prefix of the image's own, nothing lands outside it, from the
-# plain install or the component debian: not in the manifests of every
-# path cmake wrote (DESTDIR left out), not in DESTDIR.
-DESTDIR="$scratch/fw" cmake --install "$build" --prefix /opt/fw >/dev/null
-DESTDIR="$scratch/fw" cmake --install "$build" --prefix /opt/fw \
-  --component debian >/dev/null
-outside=$(cat "$build/install_manifest.txt" "$build/install_manifest_debian.txt" |
-  grep -v "^/opt/fw/" || true)
+# plain install or the component debian: not among the paths each install
+# says it wrote, not in DESTDIR. (What cmake says, not the build's
+# install_manifest files: every cpack on the build, as the package tests
+# run alongside, rewrites those.)
+{ DESTDIR="$scratch/fw" cmake --install "$build" --prefix /opt/fw &&
+  DESTDIR="$scratch/fw" cmake --install "$build" --prefix /opt/fw \
+    --component debian; } >"$scratch/fw.log"
+written=$(sed -n 's/^-- \(Installing\|Up-to-date\): //p' "$scratch/fw.log")
+[ -n "$written" ] || fail "--prefix /opt/fw: no path in cmake's output: $(cat "$scratch/fw.log")"
+outside=$(printf '%s\n' "$written" | grep -v "^$scratch/fw/opt/fw/" || true)
 [ -z "$outside" ] || fail "--prefix /opt/fw wrote outside it: $outside"
 outside=$(cd "$scratch/fw" && find . -path ./opt/fw -prune -o -type f -print)
 [ -z "$outside" ] || fail "--prefix /opt/fw wrote outside it: $outside"
