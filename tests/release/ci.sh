@@ -2,16 +2,17 @@
 # SPDX-FileCopyrightText: 2026 The getgroups authors
 # SPDX-License-Identifier: MIT
 # The release as users meet it, as root, from a commit of this checkout:
-#   1. scripts/release.sh cuts 1.1.0 (the commit's version) with a key made
-#      for this run, into a repository served over HTTP on 127.0.0.1 by
+#   1. scripts/release.sh cuts VERSION (the commit's) with a key made for
+#      this run, into a repository served over HTTP on 127.0.0.1 by
 #      lighttpd;
-#   2. 1.1.1 (tests/release/make-next.sh) is released into a copy of the
-#      repository: the repository after an upgrade was published; and
-#      1.0.0, built from 22fdd6f, into one of its own;
+#   2. NEXT, the next patch version (tests/release/make-next.sh), is
+#      released into a copy of the repository: the repository after an
+#      upgrade was published; and 1.0.0, built from 22fdd6f, into one of
+#      its own;
 #   3. tests/release/piuparts.sh on each released Debian's .debs, amd64
-#      and arm64 (12 and 13; not testing): 1.1.0 upgraded from 1.0.0, 1.1.1
-#      from 1.1.0; it runs alongside the steps after it, and this test ends
-#      with it;
+#      and arm64 (12 and 13; not testing): VERSION upgraded from 1.0.0,
+#      NEXT from VERSION; it runs alongside the steps after it, and this
+#      test ends with it;
 #   4. the same commit released again into a copy of the repository is
 #      accepted, and gives the same tarball and .debs: reproducible from two
 #      clean roots;
@@ -25,10 +26,10 @@
 #      another key;
 #   7. in clean Debian 12, 13 and 14 (testing) roots, tests/release/
 #      in-root.sh: README.md's install blocks as written, apt's refusals,
-#      the upgrade to 1.1.1 by apt-get upgrade and by unattended-upgrade,
+#      the upgrade to NEXT by apt-get upgrade and by unattended-upgrade,
 #      the upgrade from 1.0.0;
 #      every reply must be the sample data file's exact one;
-#   8. with 12 among them, tests/release/dist-upgrade.sh: 1.1.0 from the
+#   8. with 12 among them, tests/release/dist-upgrade.sh: VERSION from the
 #      repository behind Apache and lighttpd, then a full-upgrade to 13.
 # Apache in the roots listens on 127.0.0.1:80, so that the README's request
 # is the one sent: nothing else may be listening there.
@@ -109,7 +110,7 @@ release() {
   GNUPGHOME=$work/key-ci "$@" --key "$key" "$out" >"$logs/release-$name.log" 2>&1
 }
 
-# 1. 1.1.0, as released.
+# 1. VERSION, as released.
 release first "$www/good" "$repo/scripts/release.sh" --commit "$sha" --url "$base/good/apt" ||
   die "release.sh failed: $(tail -n 5 "$logs/release-first.log")"
 version=$(sed -n 's/^Version: //p' "$www/good/apt/dists/stable/main/binary-amd64/Packages")
@@ -254,7 +255,7 @@ for release in "${releases[@]}"; do
   results=$logs/$release
   mkdir -p "$results"
   "$repo/tests/release/check-root.sh" "$cache/root-$release" "$release" "$work/check" "$results" \
-    in-root.sh "$base" >"$logs/mmdebstrap-$release.log" 2>&1 ||
+    in-root.sh "$base" "$version" "$next" >"$logs/mmdebstrap-$release.log" 2>&1 ||
     die "$release: mmdebstrap failed: $(tail -n 5 "$logs/mmdebstrap-$release.log")"
   [ "$(cat "$results/status")" = 0 ] || {
     tail -n 20 "$results/in-root.log" >&2

@@ -3,10 +3,10 @@
 # SPDX-License-Identifier: MIT
 # Runs in a clean Debian root that tests/release/ci.sh made, as root, with
 # this machine's network; the release's repositories are served at BASE:
-#   BASE/good/apt      1.1.0, as released
-#   BASE/next/apt      the same repository after 1.1.1 was published
-#   BASE/tampered/apt  1.1.0 with one byte of its Packages files changed
-#   BASE/otherkey/apt  1.1.0 with Release signed by another key
+#   BASE/good/apt      VERSION, as released
+#   BASE/next/apt      the same repository after NEXT was published
+#   BASE/tampered/apt  VERSION with one byte of its Packages files changed
+#   BASE/otherkey/apt  VERSION with Release signed by another key
 #   BASE/old/apt       1.0.0 as built from 22fdd6f, its first release
 # In order, each step's output in /root/check/results (no README block may
 # use systemctl, which a root without systemd lacks):
@@ -14,11 +14,11 @@
 #      which names BASE/good/apt; then the "data-file" block, whose reply
 #      ci.sh checks (reply-repository.out);
 #   2. apt update refuses the tampered and the other key's repository;
-#   3. twice, from 1.1.0: the admin turns the Apache conf off and edits
-#      it, then 1.1.1 arrives (the source is pointed at BASE/next/apt,
+#   3. twice, from VERSION: the admin turns the Apache conf off and edits
+#      it, then NEXT arrives (the source is pointed at BASE/next/apt,
 #      which stands for the same URL later). First apt-get upgrade takes
 #      it, keeping the edit with the new file as .dpkg-dist; then, after a
-#      purge and 1.1.0 installed again, unattended-upgrade holds it back
+#      purge and VERSION installed again, unattended-upgrade holds it back
 #      while the edit is there, and takes it once the admin's file is the
 #      shipped one again (unattended-upgrades set up by the README's
 #      "unattended" block). Either way the conf stays off; at the end the
@@ -31,9 +31,9 @@
 # The init system is the one step a root lacks: systemctl here is a
 # stand-in that starts or restarts Apache with apache2ctl, listening on
 # 127.0.0.1:80 only, and no package starts a service (policy-rc.d).
-# Usage: in-root.sh BASE
+# Usage: in-root.sh BASE VERSION NEXT
 set -eu
-base=$1
+base=$1 version=$2 next=$3
 check=/root/check
 results=$check/results
 blocks=$check/blocks
@@ -79,6 +79,8 @@ grep -q "$base/good/apt stable/main" "$results/policy.txt" ||
   fail "getgroups is not from $base/good/apt: $(cat "$results/policy.txt")"
 run data-file reply-repository.out
 dpkg-query -W -f='${Version}\n' getgroups >"$results/version-repository.txt"
+[ "$(cat "$results/version-repository.txt")" = "$version" ] ||
+  fail "the repository block installed $(cat "$results/version-repository.txt"), not $version"
 
 # 2. apt refuses what the key didn't sign.
 sources=/etc/apt/sources.list.d/getgroups.sources
@@ -100,8 +102,8 @@ for kind in tampered otherkey; do
   step "ok: apt refused the $kind repository"
 done
 
-# 3. The admin's choices over an upgrade to 1.1.1, taken each way an
-# admin takes one (apt or unattended), from 1.1.0 as installed.
+# 3. The admin's choices over an upgrade to NEXT, taken each way an
+# admin takes one (apt or unattended), from VERSION as installed.
 conf=/etc/apache2/conf-available/getgroups.conf
 upgrade_by() {
   mode=$1
@@ -113,35 +115,37 @@ upgrade_by() {
   apt-get update >"$results/update-next-$mode.log" 2>&1
   case $mode in
   apt)
-    step "apt-get upgrade to 1.1.1"
+    step "apt-get upgrade to $next"
     apt-get -o Dpkg::Options::=--force-confdef -o Dpkg::Options::=--force-confold \
       upgrade -y >"$results/upgrade-apt.log" 2>&1 </dev/null || fail "apt-get upgrade: $(tail -n 5 "$results/upgrade-apt.log")"
     grep -qx "# the admin's edit" "$conf" || fail "the upgrade lost the admin's edit of $conf"
     [ -f "$conf.dpkg-dist" ] || fail "no $conf.dpkg-dist beside the admin's file"
-    grep -q '1\.1\.1' "$conf.dpkg-dist" || fail "$conf.dpkg-dist is not 1.1.1's file"
+    grep -qxF "# $next: a comment, so that the conffile changes." "$conf.dpkg-dist" ||
+      fail "$conf.dpkg-dist is not $next's file"
     ;;
   unattended)
     run unattended unattended-install.log
     step "unattended-upgrade, with the admin's edit"
     unattended-upgrade -v >"$results/unattended-held.log" 2>&1 || true
-    [ "$(dpkg-query -W -f='${Version}' getgroups)" = 1.1.0 ] ||
+    [ "$(dpkg-query -W -f='${Version}' getgroups)" = "$version" ] ||
       fail "unattended-upgrade replaced an edited conffile's package"
     grep -q "conffile prompt" "$results/unattended-held.log" ||
       fail "unattended-upgrade held getgroups back, but not for its conffile: $(tail -n 20 "$results/unattended-held.log")"
-    step "ok: unattended-upgrade holds back 1.1.1 while $conf is edited"
+    step "ok: unattended-upgrade holds back $next while $conf is edited"
     cp "$check/run/shipped.conf" "$conf"
     step "unattended-upgrade, the shipped file back"
     unattended-upgrade -v >"$results/unattended.log" 2>&1 ||
       fail "unattended-upgrade: $(tail -n 20 "$results/unattended.log")"
-    grep -q '1\.1\.1' "$conf" || fail "$conf is not 1.1.1's after the upgrade"
+    grep -qxF "# $next: a comment, so that the conffile changes." "$conf" ||
+      fail "$conf is not $next's after the upgrade"
     ;;
   esac
-  [ "$(dpkg-query -W -f='${Version}' getgroups)" = 1.1.1 ] || fail "getgroups is not 1.1.1 after the $mode upgrade"
+  [ "$(dpkg-query -W -f='${Version}' getgroups)" = "$next" ] || fail "getgroups is not $next after the $mode upgrade"
   if a2query -q -c getgroups; then fail "the $mode upgrade enabled the conf the admin turned off"; fi
-  step "ok: $mode: 1.1.1 installed, the Apache conf still off"
+  step "ok: $mode: $next installed, the Apache conf still off"
 }
 upgrade_by apt
-# 1.1.0 again, as a new install, for the other way: the purge takes the
+# VERSION again, as a new install, for the other way: the purge takes the
 # admin's file and the .dpkg-dist with it.
 apt-get purge -y getgroups >"$results/purge-apt.log" 2>&1
 for left in "$conf" "$conf.dpkg-dist"; do
@@ -150,7 +154,7 @@ done
 sed -i "s|^URIs: .*|URIs: $base/good/apt|" "$sources"
 apt-get update >"$results/update-good.log" 2>&1
 apt-get install -y getgroups >"$results/install-again.log" 2>&1
-[ "$(dpkg-query -W -f='${Version}' getgroups)" = 1.1.0 ] || fail "1.1.0 did not install again"
+[ "$(dpkg-query -W -f='${Version}' getgroups)" = "$version" ] || fail "$version did not install again"
 upgrade_by unattended
 # Off, Debian's serve-cgi-bin.conf still runs the endpoint, without the
 # exact Content-Length; the admin turns the conf on again.
