@@ -105,6 +105,17 @@ set(getgroups_valgrind_applies OFF)
 if(getgroups_native AND NOT getgroups_sanitized AND NOT GETGROUPS_STATIC)
   set(getgroups_valgrind_applies ON)
 endif()
+# The suites about what surrounds the endpoint (Apache under each MPM, the
+# e2e loads, every path of the package test) run in the reference build:
+# native, unsanitized and linked as Debian links it. A build that differs
+# only in how the endpoint is built (emulated, sanitized, static) runs
+# every exact-reply case behind every server kind instead; there the
+# servers' own behaviour is the same, and under qemu a 2,000-request load
+# alone takes minutes.
+set(getgroups_server_matrix OFF)
+if(getgroups_native AND NOT getgroups_sanitized AND NOT GETGROUPS_STATIC)
+  set(getgroups_server_matrix ON)
+endif()
 # Our own .deb: the bundled writer (the platform's belongs to the image, not
 # to our package) and a build that is not an SDK's.
 set(getgroups_own_package OFF)

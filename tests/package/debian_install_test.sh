@@ -43,9 +43,27 @@
 # come from the archive cache. Servers are stopped by their pid; the PID
 # namespace ends whatever is left. The machine's packages and /etc are the
 # same after as before.
-# Usage: debian_install_test.sh BUILD_DIR SOURCE_DIR DATA_FILE
+# Usage: debian_install_test.sh BUILD_DIR SOURCE_DIR DATA_FILE [PATH...]
+#   (default: every path; GETGROUPS_PACKAGE_PATHS="docs event", if set,
+#   runs only those, while working on them)
 set -eu
 build=$1 source=$2 data_file=$3
+shift 3
+paths="event worker prefork docs choice-conf choice-module choice-lighttpd choice-edit
+  upgrade-1.0.0 upgrade-main upgrade-1.1.0 transaction after"
+# A build that names its paths is not the reference build, whose run the
+# extra .deb below joins.
+extra_deb=${GETGROUPS_EXTRA_DEB:-}
+[ $# -eq 0 ] || paths="$*" extra_deb=""
+paths=${GETGROUPS_PACKAGE_PATHS:-$paths}
+# taken PATTERN: a path that PATTERN matches runs.
+taken() {
+  for taken_path in $paths; do
+    # shellcheck disable=SC2254 # the pattern is the argument's
+    case $taken_path in $1) return 0 ;; esac
+  done
+  return 1
+}
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/common.sh"
 # dpkg, the maintainer scripts and the servers' helpers run the programs of
@@ -94,22 +112,26 @@ machine_state >"$scratch/machine.before"
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/out" >/dev/null
 deb=$(ls "$scratch"/out/*.deb)
 # The newer version: these sources with the next patch version, its
-# changelog entry and a changed conffile, built without the tests.
-newer_tree=$scratch/newer
-copy_sources "$newer_tree"
-version=$(dpkg-deb -f "$deb" Version)
-next=${version%.*}.$((${version##*.} + 1))
-sed -i "s/^  VERSION $version$/  VERSION $next/" "$newer_tree/CMakeLists.txt"
-{ printf 'getgroups (%s) unstable; urgency=medium\n\n  * A newer version for the package test.\n\n' "$next"
-  printf ' -- The getgroups authors <getgroups@example.org>  Thu, 01 Jan 2026 00:00:00 +0000\n\n'
-  cat "$source/packaging/changelog"; } >"$newer_tree/packaging/changelog"
-echo "# $next" >>"$newer_tree/packaging/apache2/getgroups.conf"
-cmake -S "$newer_tree" -B "$newer_tree/build" -G Ninja -DGETGROUPS_BUILD_TESTS=OFF \
-  -DGETGROUPS_BUILD_BENCH=OFF "-DGETGROUPS_DATA_FILE=$data_file" >/dev/null
-cmake --build "$newer_tree/build" >/dev/null
-cpack --config "$newer_tree/build/CPackConfig.cmake" -G DEB -B "$newer_tree/out" >/dev/null
-newer=$(ls "$newer_tree"/out/*.deb)
-[ "$(dpkg-deb -f "$newer" Version)" = "$next" ] || fail "the newer build is not $next"
+# changelog entry and a changed conffile, built without the tests, for the
+# paths that upgrade.
+newer=-
+if taken 'docs' || taken 'choice-*' || taken 'upgrade-*'; then
+  newer_tree=$scratch/newer
+  copy_sources "$newer_tree"
+  version=$(dpkg-deb -f "$deb" Version)
+  next=${version%.*}.$((${version##*.} + 1))
+  sed -i "s/^  VERSION $version$/  VERSION $next/" "$newer_tree/CMakeLists.txt"
+  { printf 'getgroups (%s) unstable; urgency=medium\n\n  * A newer version for the package test.\n\n' "$next"
+    printf ' -- The getgroups authors <getgroups@example.org>  Thu, 01 Jan 2026 00:00:00 +0000\n\n'
+    cat "$source/packaging/changelog"; } >"$newer_tree/packaging/changelog"
+  echo "# $next" >>"$newer_tree/packaging/apache2/getgroups.conf"
+  cmake -S "$newer_tree" -B "$newer_tree/build" -G Ninja -DGETGROUPS_BUILD_TESTS=OFF \
+    -DGETGROUPS_BUILD_BENCH=OFF "-DGETGROUPS_DATA_FILE=$data_file" >/dev/null
+  cmake --build "$newer_tree/build" >/dev/null
+  cpack --config "$newer_tree/build/CPackConfig.cmake" -G DEB -B "$newer_tree/out" >/dev/null
+  newer=$(ls "$newer_tree"/out/*.deb)
+  [ "$(dpkg-deb -f "$newer" Version)" = "$next" ] || fail "the newer build is not $next"
+fi
 
 # The earlier versions an admin upgrades from, built from their commits.
 old_deb() { # NAME COMMIT
@@ -123,25 +145,21 @@ old_deb() { # NAME COMMIT
   cpack --config "$tree/build/CPackConfig.cmake" -G DEB -B "$tree/out" >/dev/null
   ls "$tree"/out/*.deb
 }
-deb_1_0_0=$(old_deb 1.0.0 22fdd6f)
-deb_main=$(old_deb main 27f70e3)
-deb_1_1_0=$(old_deb 1.1.0 337e05e)
+! taken upgrade-1.0.0 || deb_1_0_0=$(old_deb 1.0.0 22fdd6f)
+! taken upgrade-main || deb_main=$(old_deb main 27f70e3)
+! taken upgrade-1.1.0 || deb_1_1_0=$(old_deb 1.1.0 337e05e)
 
 # The paths run side by side: each has its own network. GETGROUPS_EXTRA_DEB
 # names another .deb, e.g. one built on an older release, that takes the
 # first install's paths too (as extra-event, extra-prefork).
-paths="event worker prefork docs choice-conf choice-module choice-lighttpd choice-edit
-  upgrade-1.0.0 upgrade-main upgrade-1.1.0 transaction after"
-# GETGROUPS_PACKAGE_PATHS="docs event" runs only those, while working on them.
-paths=${GETGROUPS_PACKAGE_PATHS:-$paths}
 runs=$paths
-if [ -n "${GETGROUPS_EXTRA_DEB:-}" ]; then
-  [ -f "$GETGROUPS_EXTRA_DEB" ] || fail "no such .deb: $GETGROUPS_EXTRA_DEB"
+if [ -n "$extra_deb" ]; then
+  [ -f "$extra_deb" ] || fail "no such .deb: $extra_deb"
   runs="$runs extra-event extra-prefork"
 fi
 for run in $runs; do
   path=${run#extra-} run_deb=$deb
-  [ "$path" = "$run" ] || run_deb=$GETGROUPS_EXTRA_DEB
+  [ "$path" = "$run" ] || run_deb=$extra_deb
   case $path in
   upgrade-1.0.0) old=$deb_1_0_0 ;;
   upgrade-main) old=$deb_main ;;
@@ -166,4 +184,5 @@ machine_state >"$scratch/machine.after"
 diff "$scratch/machine.before" "$scratch/machine.after" >"$scratch/machine.diff" ||
   failed="$failed (the machine changed: $(head -c 2000 "$scratch/machine.diff"))"
 [ -z "$failed" ] || fail "paths:$failed"
+echo "ok: paths:" $runs
 echo "ok: installed, opening nothing else and enabling no module; served exactly over HTTP and HTTPS (HTTP/2, HTTP/1.1) by Apache (event, worker, prefork) and lighttpd once CGI is on as postinst says; the documents' commands, the admin's choices and upgrades from 1.0.0 and main kept; removed, purged to the trees as before; the machine as it was"
