@@ -26,11 +26,13 @@
 #   --extra-deb FILE  the package test also installs FILE (e.g. the .deb
 #                     built on another release) behind this release's servers
 #   --no-serve        leave out step 1
-#   --user-run        then, as README says a contributor does it: root runs
-#                     scripts/install-deps.sh once in a user's own clone, and
-#                     the user runs scripts/test.sh with the same builds;
-#                     the tests that need root are skipped (and listed), and
-#                     no file of the clone may be root's afterwards
+#   --user-run        first, as README says a contributor does it: root
+#                     runs scripts/install-deps.sh once in a user's own
+#                     clone, and the user runs scripts/test.sh with the same
+#                     builds; the tests that need root are skipped (and
+#                     listed), and no file of the clone may be root's
+#                     afterwards; step 2 then runs those tests alone
+#                     (GETGROUPS_TESTS), the others having run as the user
 # Environment: CLEAN_ROOT_CACHE (default /var/cache/getgroups-clean-root)
 # holds per release the mmdebstrap tarball (remade after a day) and the
 # downloaded packages; CLEAN_ROOT_DIR (default /var/tmp) is where the root
@@ -55,7 +57,7 @@ die() {
   exit 1
 }
 
-commit=HEAD deb_out="" extra_deb="" serve=1 user_run=0
+commit=HEAD deb_out="" extra_deb="" serve=1 user_run=0 needs_root=""
 while [ $# -gt 0 ]; do
   case $1 in
   --commit) commit=${2:?} && shift 2 ;;
@@ -279,45 +281,11 @@ if [ "$serve" -eq 1 ]; then
   wait "$serve_job" 2>/dev/null || true
 fi
 
-say "scripts/test.sh ${builds[*]}"
-in_root - scripts/test.sh "${builds[@]}"
-test_job=$job
-test_status=0
-wait "$test_job" || test_status=$?
-cp -r "$root/root/src/test-logs/." "$logs/" 2>/dev/null || true
-
-# ctest's own reports (test-logs/BUILD.junit.xml): a test it didn't run is
-# a skip, and here none may be.
-shopt -s nullglob
-reports=("$root"/root/src/test-logs/*.junit.xml)
-shopt -u nullglob
-if [ ${#reports[@]} -gt 0 ]; then
-  counts=$("$root/root/src/scripts/junit-counts.sh" "${reports[@]}") ||
-    die "$release: ctest's reports can't be read"
-  read -r tests failed skipped <<<"$counts"
-  say "$release: $tests tests, $failed failed, $skipped skipped (ctest's reports)"
-  if [ "$skipped" -gt 0 ]; then
-    grep -h 'status="notrun"' "${reports[@]}" |
-      sed 's/.*<testcase name="\([^"]*\)".*/  skipped: \1/' >&2
-    die "$release: tests were skipped; here none may be"
-  fi
-fi
-[ "$test_status" -eq 0 ] || die "$release: scripts/test.sh failed ($test_status)"
-
-if [ -n "$deb_out" ]; then
-  host=$(chroot "$root" "${env_in_root[@]}" sh -c \
-    'cd /root/src && scripts/test.sh --folder host' </dev/null) ||
-    die "no folder for the host build"
-  [ -f "$root$host/CPackConfig.cmake" ] || die "no host build to package in $host"
-  # shellcheck disable=SC2016 # expanded in the root
-  chroot "$root" "${env_in_root[@]}" sh -c \
-    'cd /root/src && SOURCE_DATE_EPOCH=$(git log -1 --format=%ct) cpack --config "$1/CPackConfig.cmake" -G DEB -B /root/deb >/dev/null' \
-    sh "$host" </dev/null || die "cpack"
-  mkdir -p "$deb_out"
-  cp "$root"/root/deb/*.deb "$deb_out/"
-  say "$(cd "$deb_out" && ls ./*.deb) in $deb_out"
-fi
-if [ "$user_run" -eq 1 ]; then
+# as_builder: as README says a contributor does it, root runs
+# scripts/install-deps.sh once in a user's own clone, and the user runs
+# scripts/test.sh; sets needs_root to a ctest regular expression of the
+# tests the user's run skipped (empty if none).
+as_builder() {
   # A user of its own, written in directly: a minimal root has no useradd.
   echo 'builder:x:1000:1000:builder:/home/builder:/bin/sh' >>"$root/etc/passwd"
   echo 'builder:x:1000:' >>"$root/etc/group"
@@ -351,5 +319,58 @@ if [ "$user_run" -eq 1 ]; then
     sed "s| $root/| /|" | awk 'NR <= 20')
   [ -z "$owned" ] || die "$release: files of builder's clone that aren't builder's: $owned"
   say "ok: as builder, and builder owns every file of the clone"
+  # What builder's run skipped needs root: the root's run below is those
+  # tests alone, the rest having run as builder.
+  needs_root=$(grep -h 'status="notrun"' "${reports[@]}" |
+    sed 's/.*<testcase name="\([^"]*\)".*/\1/; s/  # GetParam() = .*//' |
+    sed 's/[][\.*^$+?(){}|/]/\\&/g' | paste -sd '|')
+}
+if [ "$user_run" -eq 1 ]; then
+  as_builder
+  [ -z "$needs_root" ] || env_in_root+=("GETGROUPS_TESTS=^($needs_root)\$")
+fi
+
+if [ "$user_run" -eq 1 ] && [ -z "$needs_root" ]; then
+  say "scripts/test.sh: nothing left that needs root"
+  test_job=""
+else
+  say "scripts/test.sh ${builds[*]}${needs_root:+ (what builder skipped)}"
+  in_root - scripts/test.sh "${builds[@]}"
+  test_job=$job
+fi
+test_status=0
+[ -z "$test_job" ] || wait "$test_job" || test_status=$?
+cp -r "$root/root/src/test-logs/." "$logs/" 2>/dev/null || true
+
+# ctest's own reports (test-logs/BUILD.junit.xml): a test it didn't run is
+# a skip, and here none may be.
+shopt -s nullglob
+reports=("$root"/root/src/test-logs/*.junit.xml)
+shopt -u nullglob
+if [ ${#reports[@]} -gt 0 ]; then
+  counts=$("$root/root/src/scripts/junit-counts.sh" "${reports[@]}") ||
+    die "$release: ctest's reports can't be read"
+  read -r tests failed skipped <<<"$counts"
+  say "$release: $tests tests, $failed failed, $skipped skipped (ctest's reports)"
+  if [ "$skipped" -gt 0 ]; then
+    grep -h 'status="notrun"' "${reports[@]}" |
+      sed 's/.*<testcase name="\([^"]*\)".*/  skipped: \1/' >&2
+    die "$release: tests were skipped; here none may be"
+  fi
+fi
+[ "$test_status" -eq 0 ] || die "$release: scripts/test.sh failed ($test_status)"
+
+if [ -n "$deb_out" ]; then
+  host=$(chroot "$root" "${env_in_root[@]}" sh -c \
+    'cd /root/src && scripts/test.sh --folder host' </dev/null) ||
+    die "no folder for the host build"
+  [ -f "$root$host/CPackConfig.cmake" ] || die "no host build to package in $host"
+  # shellcheck disable=SC2016 # expanded in the root
+  chroot "$root" "${env_in_root[@]}" sh -c \
+    'cd /root/src && SOURCE_DATE_EPOCH=$(git log -1 --format=%ct) cpack --config "$1/CPackConfig.cmake" -G DEB -B /root/deb >/dev/null' \
+    sh "$host" </dev/null || die "cpack"
+  mkdir -p "$deb_out"
+  cp "$root"/root/deb/*.deb "$deb_out/"
+  say "$(cd "$deb_out" && ls ./*.deb) in $deb_out"
 fi
 say "ok: $release"

@@ -12,6 +12,8 @@
 # in test-logs/BUILD.log.
 # Usage: scripts/test.sh [BUILD...]
 #        scripts/test.sh --folder BUILD   prints the build's binary folder
+# Environment: GETGROUPS_TESTS=REGEX runs only the tests whose names match
+# (ctest -R; every test preset's filter reads it).
 [ -n "${BASH_VERSION:-}" ] || exec bash "$0" "$@"
 set -u
 cd "$(dirname "$0")/.." || exit 2
