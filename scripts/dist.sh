@@ -12,20 +12,28 @@
 #                              folder, with the README's commands and no
 #                              network (unshare -n where it can), so that
 #                              the tarball is known to build offline
+#   getgroups-VERSION-recipes/ the Yocto layer and the Buildroot package
+#                              for that tarball (scripts/recipes.sh): its
+#                              version and sha256 filled in
 # Timestamps come from the commit (SOURCE_DATE_EPOCH). Needs git, cmake,
 # the serve set's compilers and libraries, file and dpkg-dev, and for arm64
 # crossbuild-essential-arm64 with libglib2.0-dev:arm64 and
 # libjansson-dev:arm64.
-# Usage: scripts/dist.sh [--commit REV] OUT
+# --source makes the tarball and the recipes alone (tests/sdk/
+# recipes_test.sh checks the recipes against that tarball).
+# Usage: scripts/dist.sh [--commit REV] [--source] OUT
 set -eu
 
-commit=HEAD
-if [ "${1:-}" = --commit ]; then
-  commit=${2:?}
-  shift 2
-fi
+commit=HEAD source_only=""
+while [ $# -gt 1 ]; do
+  case $1 in
+  --commit) commit=${2:?} && shift 2 ;;
+  --source) source_only=yes && shift ;;
+  *) break ;;
+  esac
+done
 [ $# -eq 1 ] || {
-  echo "usage: $0 [--commit REV] OUT" >&2
+  echo "usage: $0 [--commit REV] [--source] OUT" >&2
   exit 2
 }
 out=$1
@@ -46,6 +54,11 @@ tarball=$out/getgroups-$version.tar.gz
 git -C "$repo" archive --format=tar --prefix="getgroups-$version/" "$sha" |
   gzip -9n >"$tarball"
 echo "dist: $tarball"
+# A commit from before the recipes has no templates to fill in.
+if git -C "$repo" cat-file -e "$sha:recipes" 2>/dev/null; then
+  "$repo/scripts/recipes.sh" "$tarball" "$out"
+fi
+[ -z "$source_only" ] || exit 0
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
