@@ -3,12 +3,13 @@
 # SPDX-License-Identifier: MIT
 # Cuts a release of a commit into OUT, as root:
 #   1. in a clean Debian 12 root (mmdebstrap, the oldest release we support:
-#      its .debs install on 13), scripts/dist.sh makes the source tarball and
-#      the amd64 and arm64 .debs;
+#      its .debs install on 13), scripts/dist.sh makes the source tarball,
+#      the amd64 and arm64 .debs, and the Yocto and Buildroot recipes for
+#      that tarball (getgroups-VERSION-recipes/);
 #   2. reprepro takes the .debs into the apt repository OUT/apt (suite
 #      stable, component main, Origin and Label "getgroups") and signs it;
 #      it refuses a package whose version it holds with other content, and
-#      the tarball and the .debs beside the repository must be byte for
+#      the tarball, the recipes and the .debs beside the repository must be byte for
 #      byte what OUT holds under their names, if it does: a version is
 #      published once;
 #   3. OUT/apt gets the repository's public key,
@@ -193,6 +194,13 @@ for arch in amd64 arm64; do
   [ -f "$work/new/$deb" ] || die "the build made no $deb"
   debs+=("$deb")
 done
+# The recipes, where the commit has their templates (1.2.0 on).
+recipes=getgroups-${version}-recipes
+if git -C "$repo" cat-file -e "$sha:recipes" 2>/dev/null; then
+  [ -d "$work/new/$recipes" ] || die "the build made no $recipes"
+else
+  recipes=""
+fi
 say "getgroups $version: $(cd "$work/new" && echo *)"
 
 # 2. The repository. reprepro exports and signs Release (InRelease,
@@ -250,6 +258,9 @@ for file in "getgroups-$version.tar.gz" "${debs[@]}"; do
     die "$file was published already with other content; a changed package needs a new version (CMakeLists.txt, packaging/changelog)"
   fi
 done
+if [ -n "$recipes" ] && [ -e "$out/$recipes" ] && ! diff -r "$out/$recipes" "$work/new/$recipes" >/dev/null; then
+  die "$recipes was published already with other content; a changed recipe needs a new version (CMakeLists.txt, packaging/changelog)"
+fi
 if ! rr_run export stable; then
   if grep -Eqi 'gpgme|sign' "$work/reprepro.log"; then
     die "signing the repository's Release with key $keyid failed: $(reprepro_says)"
@@ -267,6 +278,7 @@ case $digest in
 esac
 
 cp "$work/new/getgroups-$version.tar.gz" "${debs[@]/#/$work/new/}" "$out/"
+[ -z "$recipes" ] || [ -e "$out/$recipes" ] || cp -R "$work/new/$recipes" "$out/"
 
 # 3. The key and the source an admin installs.
 gpg --batch --export "$keyid" "${also[@]}" >"$out/apt/getgroups-archive-keyring.pgp"
