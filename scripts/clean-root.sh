@@ -20,7 +20,8 @@
 # a root that a kill left behind is removed by the next run.
 #
 # Usage: scripts/clean-root.sh [OPTION...] RELEASE [BUILD...]
-#   RELEASE           bookworm or 12, trixie or 13, forky or 14 or testing
+#   RELEASE           a row of scripts/debian-releases: its number, its
+#                     codename, or testing
 #   --commit REV      the commit to clone (default HEAD)
 #   --deb-out DIR     after the tests, copy the host build's .deb to DIR
 #   --extra-deb FILE  the package test also installs FILE (e.g. the .deb
@@ -47,8 +48,11 @@ if [ "${GETGROUPS_CLEAN_ROOT_NS:-}" != "$$" ] && [ "$(id -u)" -eq 0 ]; then
     --kill-child=KILL env GETGROUPS_CLEAN_ROOT_NS=1 bash "$0" "$@"
 fi
 
+# shellcheck source=scripts/debian-releases.sh
+. "$(dirname "$0")/debian-releases.sh"
 usage() {
   sed -n 's/^# \{0,1\}//; /^Usage:/,/^Environment/p' "$0" | sed '$d' >&2
+  echo "RELEASE is one of: $(debian_names)" >&2
   exit 2
 }
 say() { echo "clean-root: $*"; }
@@ -70,17 +74,15 @@ while [ $# -gt 0 ]; do
   esac
 done
 [ $# -ge 1 ] || usage
-case $1 in
-bookworm | 12) release=bookworm ;;
-trixie | 13) release=trixie ;;
-forky | 14 | testing) release=forky ;;
-*) echo "clean-root: unknown release '$1'; say bookworm (12), trixie (13) or forky (14, testing)" >&2 && exit 2 ;;
-esac
+release=$(debian_codename "$1" 2>/dev/null) ||
+  { echo "clean-root: unknown release '$1'; say $(debian_names)" >&2 && exit 2; }
 # The archive's Release file of the release in the making can be past its
-# Valid-Until (a snapshot of testing is not refreshed): only there apt is
-# told to take it anyway, in mmdebstrap and in the root it makes.
+# Valid-Until (a snapshot of testing is not refreshed): where the table says
+# so apt is told to take it anyway, in mmdebstrap and in the root it makes.
 aptopts=()
-[ "$release" != forky ] || aptopts=(--aptopt='Acquire::Check-Valid-Until "false"')
+while IFS= read -r option; do
+  aptopts+=(--aptopt="$option")
+done < <(debian_apt_options "$release")
 shift
 builds=("$@")
 [ "$(id -u)" -eq 0 ] || die "needs root: it makes a root with mmdebstrap and mounts into it"

@@ -2,10 +2,11 @@
 # SPDX-FileCopyrightText: 2026 The getgroups authors
 # SPDX-License-Identifier: MIT
 # Cuts a release of a commit into OUT, as root:
-#   1. in a clean Debian 12 root (mmdebstrap, the oldest release we support:
-#      its .debs install on 13), scripts/dist.sh makes the source tarball,
-#      the amd64 and arm64 .debs, and the Yocto and Buildroot recipes for
-#      that tarball (getgroups-VERSION-recipes/);
+#   1. in a clean root of the oldest Debian release we support (mmdebstrap;
+#      scripts/debian-releases: its .debs install on the newer ones),
+#      scripts/dist.sh makes the source tarball, the amd64 and arm64 .debs,
+#      and the Yocto and Buildroot recipes for that tarball
+#      (getgroups-VERSION-recipes/);
 #   2. reprepro takes the .debs into the apt repository OUT/apt (suite
 #      stable, component main, Origin and Label "getgroups") and signs it;
 #      it refuses a package whose version it holds with other content, and
@@ -36,7 +37,8 @@
 #   --keyring-add KEYID  a key that getgroups-archive-keyring.pgp carries
 #                 too: the next key, while admins move to it (repeatable)
 # Environment: RELEASE_CACHE (default /var/cache/getgroups-release) keeps,
-# in build-bookworm/, the clean root's downloaded packages; GNUPGHOME the
+# in build-CODENAME/ (the oldest release's), the clean root's downloaded
+# packages; GNUPGHOME the
 # key (default ~/.gnupg).
 [ -n "${BASH_VERSION:-}" ] || exec bash "$0" "$@"
 set -euo pipefail
@@ -66,7 +68,10 @@ done
 [ "$(id -u)" -eq 0 ] || die "needs root: mmdebstrap makes the build root"
 repo=$(cd "$(dirname "$0")/.." && pwd)
 sha=$(git -C "$repo" rev-parse --verify "$commit^{commit}") || die "no commit '$commit'"
-cache=${RELEASE_CACHE:-/var/cache/getgroups-release}/build-bookworm
+# shellcheck source=scripts/debian-releases.sh
+. "$repo/scripts/debian-releases.sh"
+oldest=$(debian_oldest) oldest_number=$(debian_number "$(debian_oldest)")
+cache=${RELEASE_CACHE:-/var/cache/getgroups-release}/build-$oldest
 
 # Signing needs gpg-agent; scripts/sbom.sh, run here on OUT, reuse and
 # python3.
@@ -166,10 +171,10 @@ mkdir -p "$cache" "$work/new"
 exec 9>"$cache.lock"
 flock 9
 
-# 1. The build root: Debian 12 with what dist.sh needs, arm64 as a foreign
+# 1. The build root: the oldest Debian with what dist.sh needs, arm64 as a foreign
 # architecture; the commit cloned in; dist.sh's output copied out. apt's
 # downloads are kept in RELEASE_CACHE between runs.
-say "building $sha in a clean Debian 12 root"
+say "building $sha in a clean Debian $oldest_number root"
 packages=git,ca-certificates,build-essential,cmake,pkg-config,libglib2.0-dev,libjansson-dev
 packages=$packages,file,dpkg-dev,crossbuild-essential-arm64,libglib2.0-dev:arm64,libjansson-dev:arm64
 # shellcheck disable=SC2016 # "$1" is the root, expanded by mmdebstrap's hooks
@@ -184,7 +189,7 @@ mmdebstrap --quiet --variant=apt --architectures=amd64,arm64 --include="$package
     scripts/dist.sh /root/out"' \
   --customize-hook="sync-out /root/out $work/new" \
   --customize-hook="sync-out /var/cache/apt/archives $cache" \
-  bookworm /dev/null || die "the build in the clean root failed"
+  "$oldest" /dev/null || die "the build in the clean root failed"
 exec 9>&-
 
 version=$(basename "$(ls "$work"/new/getgroups-*.tar.gz)" .tar.gz) version=${version#getgroups-}
@@ -215,7 +220,7 @@ Codename: stable
 Suite: stable
 Architectures: amd64 arm64
 Components: main
-Description: getgroups releases, for Debian 12 and later
+Description: getgroups releases, for Debian $oldest_number and later
 SignWith: $keyid
 DebIndices: Packages Release . .gz
 EOF

@@ -15,11 +15,15 @@
 # The root's processes are ended and its mounts taken back on every way
 # out, and the root removed.
 # Usage: tests/machine/leaves_machine_as_found_test.sh [RELEASE]
-#   RELEASE  bookworm (the default) or trixie
+#   RELEASE  a row of scripts/debian-releases, by codename or number
+#            (default: the oldest; CI runs it on each released one)
 set -eu
-release=${1:-bookworm}
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 fail() { echo "FAIL: $*" >&2; exit 1; }
+debian_releases=$repo/scripts/debian-releases
+# shellcheck source=scripts/debian-releases.sh
+. "$repo/scripts/debian-releases.sh"
+release=$(debian_codename "${1:-$(debian_oldest)}") || exit 2
 [ "$(id -u)" -eq 0 ] || fail "needs root: it makes a root with mmdebstrap and mounts into it"
 for tool in mmdebstrap curl git python3; do
   command -v "$tool" >/dev/null || fail "$tool is missing: apt-get install $tool"

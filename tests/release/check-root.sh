@@ -21,10 +21,15 @@ shift 5
 mkdir -p "$cache" "$results"
 exec 9>"$cache.lock"
 flock 9
-# Debian 14 is in the making: its Release file may be past Valid-Until,
-# which apt is told to take there only (in mmdebstrap and in the root).
+# The release in the making: its Release file may be past Valid-Until,
+# which apt is told to take where scripts/debian-releases says so (in
+# mmdebstrap and in the root).
+# shellcheck source=scripts/debian-releases.sh
+. "$(dirname "$0")/../../scripts/debian-releases.sh"
 aptopt=()
-[ "$release" != forky ] || aptopt=(--aptopt='Acquire::Check-Valid-Until "false"')
+while IFS= read -r option; do
+  aptopt+=(--aptopt="$option")
+done < <(debian_apt_options "$release")
 # shellcheck disable=SC2016 # "$1" is the root, expanded by mmdebstrap's hooks
 exec mmdebstrap --quiet --variant=apt --include=ca-certificates "${aptopt[@]}" \
   --skip=download/empty --skip=essential/unlink \

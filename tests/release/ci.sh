@@ -10,7 +10,7 @@
 #      upgrade was published; and 1.0.0, built from 22fdd6f, into one of
 #      its own;
 #   3. tests/release/piuparts.sh on each released Debian's .debs, amd64
-#      and arm64 (12 and 13; not testing): VERSION upgraded from 1.0.0,
+#      and arm64 (not testing): VERSION upgraded from 1.0.0,
 #      NEXT from VERSION; it runs alongside the steps after it, and this
 #      test ends with it;
 #   4. the same commit released again into a copy of the repository is
@@ -24,20 +24,25 @@
 #      (tests/release/sign-fails.sh);
 #   6. copies with one byte of Packages changed, and with Release signed by
 #      another key;
-#   7. in clean Debian 12, 13 and 14 (testing) roots, tests/release/
+#   7. in a clean root of each Debian release named, tests/release/
 #      in-root.sh: README.md's install blocks as written, apt's refusals,
 #      the upgrade to NEXT by apt-get upgrade and by unattended-upgrade,
 #      the upgrade from 1.0.0;
 #      every reply must be the sample data file's exact one;
-#   8. with 12 among them, tests/release/dist-upgrade.sh: VERSION from the
-#      repository behind Apache and lighttpd, then a full-upgrade to 13.
+#   8. with the oldest released among them, tests/release/
+#      dist-upgrade.sh: VERSION from the repository behind Apache and
+#      lighttpd, then a full-upgrade to the next released.
 # Apache in the roots listens on 127.0.0.1:80, so that the README's request
 # is the one sent: nothing else may be listening there.
-# Usage: tests/release/ci.sh [--commit REV] [RELEASE...]   (default: 12 13 14)
+# Usage: tests/release/ci.sh [--commit REV] [RELEASE...]
+#   RELEASE  a row of scripts/debian-releases, by number, codename or
+#            testing (default: every row's number, oldest first)
 # Environment: RELEASE_CACHE (default /var/cache/getgroups-release) keeps
 # the downloaded packages; test-logs/release/ gets every step's output.
 [ -n "${BASH_VERSION:-}" ] || exec bash "$0" "$@"
 set -euo pipefail
+# shellcheck source=scripts/debian-releases.sh
+. "$(dirname "$0")/../../scripts/debian-releases.sh"
 
 say() { echo "release-test: $*"; }
 die() {
@@ -49,7 +54,9 @@ if [ "${1:-}" = --commit ]; then
   commit=${2:?} && shift 2
 fi
 releases=("$@")
-[ ${#releases[@]} -gt 0 ] || releases=(12 13 14)
+if [ ${#releases[@]} -eq 0 ]; then
+  for codename in $(debian_all); do releases+=("$(debian_number "$codename")"); done
+fi
 [ "$(id -u)" -eq 0 ] || die "needs root: clean roots, and apt in them"
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 sha=$(git -C "$repo" rev-parse --verify "$commit^{commit}")
@@ -144,11 +151,13 @@ grep -c '^Version: ' "$www/next/apt/dists/stable/main/binary-amd64/Packages" |
 
 # 2b. 1.0.0 as built from 22fdd6f, the first release, in a repository of
 # its own: the commit's tree with this checkout's release.sh and dist.sh
-# beside it (the package is the commit's; they only build and publish it).
+# beside it, and the table of Debian releases release.sh reads (the
+# package is the commit's; they only build and publish it).
 git clone -q --no-hardlinks "$repo" "$work/old"
 git -C "$work/old" checkout -q -B old 22fdd6f
-cp "$repo/scripts/dist.sh" "$repo/scripts/release.sh" "$work/old/scripts/"
-git -C "$work/old" add scripts/dist.sh scripts/release.sh
+tools=(scripts/dist.sh scripts/release.sh scripts/debian-releases scripts/debian-releases.sh)
+for tool in "${tools[@]}"; do cp "$repo/$tool" "$work/old/scripts/"; done
+git -C "$work/old" add "${tools[@]}"
 git -C "$work/old" -c user.name=test -c user.email=test@invalid commit -q -m "release.sh and dist.sh to build 1.0.0"
 release old "$www/old" "$work/old/scripts/release.sh" --commit old --url "$base/old/apt" ||
   die "release.sh of 1.0.0 failed: $(tail -n 5 "$logs/release-old.log")"
@@ -168,7 +177,7 @@ next=$(sed -n 's/^Version: //p' "$www/next/apt/dists/stable/main/binary-amd64/Pa
 # Debian's released versions: testing's archive moves under piuparts.
 released=()
 for release in "${releases[@]}"; do
-  case $release in 12 | bookworm | 13 | trixie) released+=("$release") ;; esac
+  [ "$(debian_state "$release" 2>/dev/null)" != released ] || released+=("$release")
 done
 jobs=()
 set -m
@@ -245,12 +254,9 @@ tar -C "$work/check/src" -xzf "$www/good/getgroups-$version.tar.gz"
 
 # 7. Each release's root.
 for release in "${releases[@]}"; do
-  case $release in
-  12 | bookworm) release=bookworm ;;
-  13 | trixie) release=trixie ;;
-  14 | forky | testing) release=forky ;;
-  *) die "unknown release $release" ;;
-  esac
+  codename=$(debian_codename "$release" 2>/dev/null) ||
+    die "unknown release $release; say $(debian_names)"
+  release=$codename
   say "$release: the README's blocks, apt's refusals, the upgrades ($(elapsed))"
   results=$logs/$release
   mkdir -p "$results"
@@ -267,12 +273,16 @@ for release in "${releases[@]}"; do
   done
   say "ok: $release"
 done
-# 8. Debian 12 -> 13 with the package behind Apache and lighttpd.
-case " ${releases[*]} " in *" bookworm "* | *" 12 "*)
-  say "bookworm -> trixie: full-upgrade ($(elapsed))"
+# 8. The oldest released Debian -> the next, with the package behind
+# Apache and lighttpd.
+read -r from to <<<"$(debian_upgrade_pair)"
+for release in "${releases[@]}"; do
+  debian_is "$release" "$from" || continue
+  say "$from -> $to: full-upgrade ($(elapsed))"
   "$repo/tests/release/dist-upgrade.sh" "$base/good/apt" "$work/expected" "$logs/dist-upgrade" ||
-    die "the Debian 12 -> 13 full-upgrade failed: its logs are in $logs/dist-upgrade" ;;
-esac
+    die "the Debian $(debian_number "$from") -> $(debian_number "$to") full-upgrade failed: its logs are in $logs/dist-upgrade"
+  break
+done
 say "waiting for piuparts ($(elapsed))"
 for i in "${!jobs[@]}"; do
   status=0

@@ -1,22 +1,24 @@
 #!/bin/sh
 # SPDX-FileCopyrightText: 2026 The getgroups authors
 # SPDX-License-Identifier: MIT
-# Runs in a clean Debian 12 root that tests/release/dist-upgrade.sh made, as
-# root, with this machine's network; the release's repository is served at
-# REPO. In order, each step's output in /root/check/results:
+# Runs in a clean root of FROM, the oldest released Debian, that tests/
+# release/dist-upgrade.sh made, as root, with this machine's network; the
+# release's repository is served at REPO. FROM and TO are the upgrade pair
+# of the table copied beside this (scripts/debian-releases), N the
+# release's number. In order, each step's output in /root/check/results:
 #   1. README.md's "repository" block as written, but for its repo= line,
 #      which names REPO; then lighttpd beside Apache, on 127.0.0.1:PORT;
 #   2. the admin's choices: lighttpd.conf edited (that port, 127.0.0.1
 #      only), the package's lighttpd conf turned off and on again, Debian's
 #      serve-cgi-bin.conf turned off, and the package's Apache conf edited;
-#      then the "data-file" block (reply-apache-12.out), and lighttpd's
-#      reply (reply-lighttpd-12.out);
-#   3. the root's Debian sources switched to trixie, and apt-get
+#      then the "data-file" block (reply-apache-N.out), and lighttpd's
+#      reply (reply-lighttpd-N.out);
+#   3. the root's Debian sources switched to TO, and apt-get
 #      full-upgrade keeping every edited conffile (--force-confdef
-#      --force-confold): Debian 13 afterwards, getgroups still installed at
+#      --force-confold): TO afterwards, getgroups still installed at
 #      its version, the same modules and confs enabled, the edits kept;
 #   4. both servers restarted, as the init system would after the upgrade,
-#      and asked again (reply-apache-13.out, reply-lighttpd-13.out).
+#      and asked again (reply-apache-N.out, reply-lighttpd-N.out, N TO's).
 # The init system is the one thing a root lacks: systemctl here is a
 # stand-in that starts or restarts Apache (127.0.0.1:80) and lighttpd
 # (127.0.0.1:PORT), on 127.0.0.1 only; no package starts a service
@@ -27,6 +29,12 @@ repo=$1 port=$2
 check=/root/check
 results=$check/results
 blocks=$check/blocks
+debian_releases=$check/debian-releases
+# shellcheck source=scripts/debian-releases.sh
+. "$check/debian-releases.sh"
+pair=$(debian_upgrade_pair)
+from=${pair% *} to=${pair#* }
+from_number=$(debian_number "$from") to_number=$(debian_number "$to")
 mkdir -p "$results" "$check/run"
 export DEBIAN_FRONTEND=noninteractive
 
@@ -79,24 +87,24 @@ echo "# the admin's edit" >>"$aconf"
 systemctl restart apache2
 systemctl start lighttpd
 step "Debian $(cat /etc/debian_version): README block data-file, lighttpd on 127.0.0.1:$port"
-sh -e "$blocks/data-file.sh" >"$results/reply-apache-12.out" 2>&1 </dev/null ||
-  fail "README block data-file failed: $(tail -n 5 "$results/reply-apache-12.out")"
-ask reply-lighttpd-12 "http://127.0.0.1:$port/cgi-bin/getgroups.cgi"
+sh -e "$blocks/data-file.sh" >"$results/reply-apache-$from_number.out" 2>&1 </dev/null ||
+  fail "README block data-file failed: $(tail -n 5 "$results/reply-apache-$from_number.out")"
+ask "reply-lighttpd-$from_number" "http://127.0.0.1:$port/cgi-bin/getgroups.cgi"
 enabled() { ls /etc/apache2/mods-enabled /etc/apache2/conf-enabled /etc/lighttpd/conf-enabled; }
-enabled >"$results/enabled-12.txt"
-sha256sum "$lconf" "$aconf" /etc/apache2/ports.conf >"$results/edited-12.txt"
+enabled >"$results/enabled-$from_number.txt"
+sha256sum "$lconf" "$aconf" /etc/apache2/ports.conf >"$results/edited-$from_number.txt"
 
-# 3. Debian 13. The root's Debian sources are the one-line ones mmdebstrap
+# 3. TO. The root's Debian sources are the one-line ones mmdebstrap
 # writes; getgroups.sources names no Debian release and stays as it is.
-sed -i 's/\bbookworm\b/trixie/g' /etc/apt/sources.list
-grep -q trixie /etc/apt/sources.list || fail "no bookworm in /etc/apt/sources.list to switch"
-step "apt-get full-upgrade to trixie"
-apt-get update >"$results/update-13.log" 2>&1 || fail "apt-get update: $(tail -n 5 "$results/update-13.log")"
+sed -i "s/\\b$from\\b/$to/g" /etc/apt/sources.list
+grep -q "$to" /etc/apt/sources.list || fail "no $from in /etc/apt/sources.list to switch"
+step "apt-get full-upgrade to $to"
+apt-get update >"$results/update-$to_number.log" 2>&1 || fail "apt-get update: $(tail -n 5 "$results/update-$to_number.log")"
 apt-get -o Dpkg::Options::=--force-confdef -o Dpkg::Options::=--force-confold \
   full-upgrade -y >"$results/full-upgrade.log" 2>&1 </dev/null ||
   fail "apt-get full-upgrade: $(tail -n 5 "$results/full-upgrade.log")"
 case $(cat /etc/debian_version) in
-13.* | trixie*) ;;
+"$to_number".* | "$to"*) ;;
 *) fail "Debian $(cat /etc/debian_version) after the full-upgrade" ;;
 esac
 for package in getgroups apache2 lighttpd; do
@@ -105,12 +113,12 @@ for package in getgroups apache2 lighttpd; do
 done
 [ "$(dpkg-query -W -f='${Version}' getgroups)" = "$version" ] ||
   fail "getgroups is not $version after the full-upgrade"
-enabled >"$results/enabled-13.txt"
-diff "$results/enabled-12.txt" "$results/enabled-13.txt" >&2 ||
+enabled >"$results/enabled-$to_number.txt"
+diff "$results/enabled-$from_number.txt" "$results/enabled-$to_number.txt" >&2 ||
   fail "the full-upgrade changed what is enabled"
-sha256sum -c --quiet "$results/edited-12.txt" >&2 || fail "the full-upgrade changed an edited conffile"
-# lighttpd 1.4.79 ships another lighttpd.conf: the admin's stays, and
-# Debian 13's is beside it.
+sha256sum -c --quiet "$results/edited-$from_number.txt" >&2 || fail "the full-upgrade changed an edited conffile"
+# lighttpd 1.4.79 (Debian 13's) ships another lighttpd.conf: the admin's
+# stays, and the new release's is beside it.
 [ -f "$lconf.dpkg-dist" ] || fail "no $lconf.dpkg-dist: the admin's edit met no new file"
 step "ok: Debian $(cat /etc/debian_version), getgroups $version, the admin's choices kept"
 
@@ -118,6 +126,6 @@ step "ok: Debian $(cat /etc/debian_version), getgroups $version, the admin's cho
 stop_all
 systemctl restart apache2
 systemctl restart lighttpd
-ask reply-apache-13 http://127.0.0.1/cgi-bin/getgroups.cgi
-ask reply-lighttpd-13 "http://127.0.0.1:$port/cgi-bin/getgroups.cgi"
+ask "reply-apache-$to_number" http://127.0.0.1/cgi-bin/getgroups.cgi
+ask "reply-lighttpd-$to_number" "http://127.0.0.1:$port/cgi-bin/getgroups.cgi"
 step "done"

@@ -8,10 +8,12 @@
 #      holds, upgrade it to DEB and purge;
 #   2. with Recommends (a web server): install and purge DEB.
 # piuparts fails a run on anything left after the purge, a maintainer
-# script that fails, or files that dpkg doesn't know of. Debian 12's
-# piuparts runs on the newer releases too, where debconf's own scratch
-# folder /var/cache/debconf/tmp.ci/ shows up for any package (Debian's
-# libraries too): that one path is ignored there, and nothing else.
+# script that fails, or files that dpkg doesn't know of. The oldest
+# release's piuparts runs on the newer releases too, where debconf's own
+# scratch folder /var/cache/debconf/tmp.ci/ shows up for any package
+# (Debian's libraries too): that one path is ignored there, and nothing
+# else. RELEASE is a released row of scripts/debian-releases (testing's
+# archive moves under piuparts).
 # A DEB of another architecture than the machine's (arm64) is judged in a
 # base of its own architecture, made and run under qemu-user by
 # tests/release/emulated.sh, whose user namespace has the qemu
@@ -38,6 +40,8 @@ IFS=, read -r -a releases <<<"$2"
 shift 2
 pairs=("$@")
 repo=$(cd "$(dirname "$0")/../.." && pwd)
+# shellcheck source=scripts/debian-releases.sh
+. "$repo/scripts/debian-releases.sh"
 cache=${RELEASE_CACHE:-/var/cache/getgroups-release}
 mirror=${PIUPARTS_MIRROR:-http://deb.debian.org/debian}
 logs=$repo/test-logs/release/piuparts
@@ -110,11 +114,10 @@ emulated_base() {
 }
 
 for release in "${releases[@]}"; do
-  case $release in
-  12 | bookworm) release=bookworm ignore=() ;;
-  13 | trixie) release=trixie ignore=(--ignore=/var/cache/debconf/tmp.ci/) ;;
-  *) die "unknown release $release" ;;
-  esac
+  codename=$(debian_codename "$release" 2>/dev/null) && [ "$(debian_state "$codename")" = released ] ||
+    die "unknown release $release; say $(debian_names released)"
+  release=$codename ignore=()
+  [ "$release" = "$(debian_oldest)" ] || ignore=(--ignore=/var/cache/debconf/tmp.ci/)
   for ((i = 0; i < ${#pairs[@]}; i += 2)); do
     url=${pairs[i]} deb=${pairs[i + 1]}
     name=$(basename "$deb" .deb)

@@ -9,16 +9,18 @@
 # mounts and removes both, however the hook ends; a failure of the test
 # fails mmdebstrap.
 # Usage (as root): tests/sdk/firmware_doc_clean_root.sh RELEASE [COMMIT]
-#   RELEASE  bookworm, trixie (or 12, 13)
+#   RELEASE  a released row of scripts/debian-releases, by codename or
+#            number
 set -eu
-case ${1:-} in
-bookworm | 12) release=bookworm ;;
-trixie | 13) release=trixie ;;
-*) echo "usage: $0 bookworm|trixie [COMMIT]" >&2 && exit 2 ;;
-esac
+checkout=$(cd "$(dirname "$0")/../.." && pwd)
+debian_releases=$checkout/scripts/debian-releases
+# shellcheck source=scripts/debian-releases.sh
+. "$checkout/scripts/debian-releases.sh"
+if ! release=$(debian_codename "${1:-}" 2>/dev/null) || [ "$(debian_state "$release")" != released ]; then
+  echo "usage: $0 $(debian_released | paste -sd '|') [COMMIT]" >&2 && exit 2
+fi
 commit=${2:-HEAD}
 [ "$(id -u)" -eq 0 ] || { echo "$0: run as root (mmdebstrap --mode=root)" >&2 && exit 1; }
-checkout=$(cd "$(dirname "$0")/../.." && pwd)
 clone=$(mktemp -d)
 trap 'rm -rf "$clone"' EXIT
 git clone -q --no-checkout "$checkout" "$clone/src"
