@@ -12,7 +12,8 @@
 #   is refused, as pkg-config then gives the build machine's GLib headers,
 #   and configures with that environment;
 # - a library that lacks a function, and a header that declares one with
-#   another type, are refused, naming the function.
+#   another type, are refused, naming the function; one whose own
+#   dependency is missing, as a link failure, with the linker's line.
 # Usage: vendor_flow_test.sh SOURCE_DIR SYSROOT
 set -eu
 source=$1 test_sysroot=$2
@@ -122,6 +123,26 @@ tr -s ' \n' ' ' <"$scratch/three.log" |
   grep -q "does not export cgi_response_print_crlf," ||
   fail "refused, not naming the missing function: $(cat "$scratch/three.log")"
 echo "ok: a libcgihelper without cgi_response_print_crlf is refused, by name"
+# A writer that exports all four but needs a library the sysroot lacks: a
+# link failure, said as one, with the linker's line.
+mkdir "$scratch/dep"
+echo 'int vendor_dep(void) { return 0; }' >"$scratch/dep/dep.c"
+clang --target=aarch64-linux-gnu --sysroot="$sysroot" -fPIC -shared \
+  -Wl,-soname,libvendordep.so.1 -o "$scratch/dep/libvendordep.so" \
+  "$scratch/dep/dep.c" || fail "the writer's dependency did not build"
+printf '%s\n' 'int vendor_dep(void);' \
+  'int vendor_dep_user(void) { return vendor_dep(); }' >"$scratch/dep/user.c"
+writer "$scratch/dep/user.c" -L"$scratch/dep" -lvendordep
+# shellcheck disable=SC2086 # one word per argument
+! configure "$scratch/dep-missing" $template ||
+  fail "configured with a writer whose dependency is missing"
+flat=$(tr -s ' \n' ' ' <"$scratch/dep-missing.log")
+case $flat in
+*"does not export"*) fail "a link failure reported as missing functions: $flat" ;;
+esac
+said=$(echo "$flat" | grep -o "does not link.*The linker said: [^:]*ld[^:]*: [^)]*)") ||
+  fail "refused, but not as a link failure with the linker's line: $flat"
+echo "ok: a libcgihelper whose own dependency is missing is refused as such: $said"
 writer
 sed -i 's/print_content_length(size_t length)/print_content_length(unsigned length)/' \
   "$sysroot/usr/include/cgi_response.h"
