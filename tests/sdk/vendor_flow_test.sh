@@ -10,7 +10,8 @@
 #   gives the exact reply;
 # - an SDK-style toolchain file without the SDK's PKG_CONFIG_* environment
 #   is refused, as pkg-config then gives the build machine's GLib headers,
-#   and configures with that environment;
+#   so is one with PKG_CONFIG_SYSROOT_DIR alone, and it configures with the
+#   whole environment;
 # - a library that lacks a function, and a header that declares one with
 #   another type, are refused, naming the function; one whose own
 #   dependency is missing, as a link failure, with the linker's line.
@@ -107,6 +108,18 @@ said=$(tr -s ' \n' ' ' <"$scratch/leak.log" |
   fail "refused, but not naming the host's GLib headers: $(cat "$scratch/leak.log")"
 echo "ok: an SDK toolchain file without the SDK's pkg-config setup is refused:" \
   "$said"
+# Half the environment: PKG_CONFIG_SYSROOT_DIR alone gives the build
+# machine's paths behind the sysroot's, which the check above lets by.
+# shellcheck disable=SC2016 # $1, $2 and $3 are the inner shell's
+if env -u PKG_CONFIG_LIBDIR -u PKG_CONFIG_PATH PKG_CONFIG_SYSROOT_DIR="$sysroot" \
+  VENDOR_SYSROOT="$sysroot" sh -c 'cmake -S "$1" -B "$2" -G Ninja $3 \
+    >"$2.log" 2>&1' - "$source" "$scratch/half" "$vendor"; then
+  fail "configured with PKG_CONFIG_SYSROOT_DIR alone"
+fi
+said=$(tr -s ' \n' ' ' <"$scratch/half.log" |
+  grep -o "PKG_CONFIG_SYSROOT_DIR is set ([^)]*), but neither PKG_CONFIG_LIBDIR nor PKG_CONFIG_PATH names a folder in the sysroot.*doesn't have: [^ ]*/usr/lib/[^ ]*-linux-gnu/glib-2.0/include") ||
+  fail "refused, but not naming the half-set environment: $(cat "$scratch/half.log")"
+echo "ok: PKG_CONFIG_SYSROOT_DIR without PKG_CONFIG_LIBDIR is refused: $said"
 libdir="$sysroot/usr/lib/aarch64-linux-gnu/pkgconfig:$sysroot/usr/share/pkgconfig"
 # shellcheck disable=SC2016 # $1, $2 and $3 are the inner shell's
 env PKG_CONFIG_SYSROOT_DIR="$sysroot" PKG_CONFIG_LIBDIR="$libdir" \
