@@ -8,8 +8,7 @@
 #   sysroot whose archive the link map shows, glibc, GLib, jansson and GCC's
 #   runtime among them, each with the text of its licence, as the sysroot's
 #   own copyright files give them;
-# - the relink component stages the endpoint's objects and link line, and
-#   they link an endpoint that runs under the emulator;
+# - cmake --install --strip strips it with the target's strip;
 # - with one copyright file taken out of the sysroot, the build stops,
 #   naming the archives and the file missing.
 # Usage: static_licences_test.sh SOURCE_DIR SYSROOT
@@ -33,6 +32,22 @@ DESTDIR="$scratch/image" cmake --install "$build" --prefix /usr >/dev/null
 copyright=$scratch/image/usr/share/doc/getgroups/copyright
 sh "$here/../licences/static_copyright_test.sh" "$build/getgroups/getgroups.map" \
   "$build" "$build" "$copyright" "$sysroot" glibc glib2.0 jansson 'gcc-[0-9]*'
+
+# Stripped with the target's strip (llvm-strip 14, which CMake would take
+# for clang, can't strip a static executable): an arm64 executable without
+# its symbol table that still answers under the emulator.
+DESTDIR="$scratch/stripped" cmake --install "$build" --prefix /usr \
+  --component endpoint --strip >"$scratch/strip.log" 2>&1 ||
+  { cat "$scratch/strip.log" >&2 && fail "cmake --install --strip failed"; }
+stripped=$scratch/stripped/usr/lib/cgi-bin/getgroups.cgi
+aarch64-linux-gnu-readelf -h "$stripped" | grep -q 'Machine: *AArch64' ||
+  fail "the stripped endpoint is no arm64 executable: $(file "$stripped")"
+! aarch64-linux-gnu-readelf -S "$stripped" | grep -q '\.symtab' ||
+  fail "the stripped endpoint kept its symbol table"
+head=$(REQUEST_METHOD=GET qemu-aarch64 "$stripped" | head -1 | od -c)
+[ "$head" = "$(printf 'Content-Type: application/json\r\n' | od -c)" ] ||
+  fail "the stripped endpoint said: $head"
+echo "ok: the stripped static endpoint is an arm64 executable without symbols, and answers"
 
 # One package's copyright file gone: the one that owns libjansson.a.
 list=$(grep -lx '.*/libjansson\.a' "$sysroot"/var/lib/dpkg/info/*.list) ||

@@ -7,7 +7,8 @@
 # sysroot: copied, GoogleTest and the stand-in writer taken out.
 # - docs/firmware.md's commands (Release, tests off, the template toolchain
 #   file) build the endpoint and stage it alone; run under the emulator it
-#   gives the exact reply;
+#   gives the exact reply, and so it does stripped (cmake --install --strip,
+#   with the target's strip);
 # - an SDK-style toolchain file without the SDK's PKG_CONFIG_* environment
 #   is refused, as pkg-config then gives the build machine's GLib headers,
 #   so is one with PKG_CONFIG_SYSROOT_DIR alone, and it configures with the
@@ -76,6 +77,21 @@ actual=$(REQUEST_METHOD=GET qemu-aarch64 -L "$sysroot" \
 $actual"
 echo "ok: the template flow builds against the vendor sysroot, stages the" \
   "endpoint alone, which gives the exact reply"
+# Stripped with the target's strip: still an arm64 executable, without its
+# symbol table, with the same reply.
+DESTDIR="$scratch/stripped" cmake --install "$scratch/fw" --prefix /usr \
+  --component endpoint --strip >"$scratch/strip.log" 2>&1 ||
+  { cat "$scratch/strip.log" >&2 && fail "cmake --install --strip failed"; }
+stripped=$scratch/stripped/usr/lib/cgi-bin/getgroups.cgi
+aarch64-linux-gnu-readelf -h "$stripped" | grep -q 'Machine: *AArch64' ||
+  fail "the stripped endpoint is no arm64 executable: $(file "$stripped")"
+! aarch64-linux-gnu-readelf -S "$stripped" | grep -q '\.symtab' ||
+  fail "the stripped endpoint kept its symbol table"
+actual=$(REQUEST_METHOD=GET qemu-aarch64 -L "$sysroot" "$stripped" | od -c)
+[ "$actual" = "$expected" ] || fail "the stripped endpoint said:
+$actual"
+echo "ok: cmake --install --strip gives an arm64 endpoint without symbols" \
+  "that gives the exact reply"
 
 # The tests that apply without GoogleTest, as docs/firmware.md runs them:
 # the executable's checks, the writer's C ABI against the four-function
