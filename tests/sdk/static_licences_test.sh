@@ -8,6 +8,7 @@
 #   sysroot whose archive the link map shows, glibc, GLib, jansson and GCC's
 #   runtime among them, each with the text of its licence, as the sysroot's
 #   own copyright files give them;
+# - the relink component's objects and link line link the same endpoint;
 # - cmake --install --strip strips it with the target's strip;
 # - with one copyright file taken out of the sysroot, the build stops,
 #   naming the archives and the file missing.
@@ -32,6 +33,21 @@ DESTDIR="$scratch/image" cmake --install "$build" --prefix /usr >/dev/null
 copyright=$scratch/image/usr/share/doc/getgroups/copyright
 sh "$here/../licences/static_copyright_test.sh" "$build/getgroups/getgroups.map" \
   "$build" "$build" "$copyright" "$sysroot" glibc glib2.0 jansson 'gcc-[0-9]*'
+
+# The relink component: the objects and the link line, which relinks the
+# same executable, byte for byte, from those files alone.
+DESTDIR="$scratch/relink" cmake --install "$build" --prefix /usr \
+  --component relink >"$scratch/relink.log" 2>&1 ||
+  { cat "$scratch/relink.log" >&2 && fail "installing the relink component failed"; }
+relink=$scratch/relink/usr/share/getgroups/relink
+staged=$(cd "$relink" && find . -type f | sort | xargs)
+[ "$staged" = "./libcgihelper.a ./libgetgroups_reply.a ./link.sh ./main.cpp.o" ] ||
+  fail "the relink component staged: $staged"
+sh "$relink/link.sh" >"$scratch/relinked.log" 2>&1 ||
+  { cat "$scratch/relinked.log" >&2 && fail "link.sh did not link"; }
+cmp "$relink/getgroups.cgi" "$build/getgroups/getgroups.cgi" ||
+  fail "link.sh linked another executable than the build's"
+echo "ok: the relink component's link.sh links the same endpoint again"
 
 # Stripped with the target's strip (llvm-strip 14, which CMake would take
 # for clang, can't strip a static executable): an arm64 executable without
