@@ -34,6 +34,23 @@ else()
   set(CMAKE_CXX_COMPILER_TARGET aarch64-linux-gnu)
 endif()
 
+# cmake --install --strip strips with CMAKE_STRIP, which CMake would take
+# from the build machine (its own strip, which can't read an arm64
+# executable) where the compiler's name has no target prefix, as clang's
+# hasn't: the target's strip, the SDK's or the arm64 binutils'.
+if(GETGROUPS_TOOLCHAIN_PREFIX)
+  set(CMAKE_STRIP ${GETGROUPS_TOOLCHAIN_PREFIX}strip CACHE FILEPATH
+    "The target's strip")
+else()
+  find_program(CMAKE_STRIP aarch64-linux-gnu-strip DOC "The target's strip")
+  if(NOT CMAKE_STRIP)
+    message(FATAL_ERROR "aarch64-linux-gnu-strip, which strips the arm64 "
+      "endpoint (cmake --install --strip), is not on PATH: install "
+      "binutils-aarch64-linux-gnu, or give the SDK's GCC with "
+      "GETGROUPS_TOOLCHAIN_PREFIX")
+  endif()
+endif()
+
 # Libraries, headers and packages from the sysroot only; programs (the
 # compilers, pkg-config) from the build machine.
 set(CMAKE_FIND_ROOT_PATH "${CMAKE_SYSROOT}")

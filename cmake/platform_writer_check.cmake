@@ -14,11 +14,54 @@ set(getgroups_writer_functions
   "cgi_response_print_crlf|int (*)(void)"
   "cgi_response_print|int (*)(const char *, ...)")
 
+# getgroups_writer_links(LIBRARY KEY): stops, with the linker's own lines,
+# where a program that calls nothing of LIBRARY doesn't link with it.
+function(getgroups_writer_links library key)
+  if(GETGROUPS_WRITER_${key}_LINKS)
+    return()
+  endif()
+  set(dir ${CMAKE_BINARY_DIR}${CMAKE_FILES_DIRECTORY}/CMakeTmp/writer_links)
+  file(WRITE ${dir}/links.c "int main(void) { return 0; }\n")
+  try_compile(links ${dir}/build SOURCES ${dir}/links.c
+    LINK_LIBRARIES "${library}" OUTPUT_VARIABLE output)
+  if(links)
+    set(GETGROUPS_WRITER_${key}_LINKS ON CACHE INTERNAL
+      "${library} links")
+    return()
+  endif()
+  # The linker's own lines: its errors and warnings, without the rest of
+  # the build tool's chatter.
+  string(REPLACE ";" "\\;" output "${output}")
+  string(REPLACE "\n" ";" lines "${output}")
+  set(said "")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "(^|/|-)(ld|ld\\.[a-z]+|collect2|clang|gcc)(:| )"
+       AND line MATCHES "(error|warning|undefined|cannot|not found)")
+      list(APPEND said "${line}")
+    endif()
+  endforeach()
+  if(NOT said)
+    set(said "${output}")
+  endif()
+  list(JOIN said "\n  " said)
+  message(FATAL_ERROR
+    "The platform's libcgihelper (${library}) does not link: a program "
+    "that calls nothing of it fails at the link, so the functions it "
+    "exports can't be checked. The linker said:\n  ${said}\n"
+    "Put the libraries it depends on into the sysroot (readelf -d lists "
+    "its NEEDED entries), or build the bundled writer with "
+    "-DGETGROUPS_CGIHELPER=bundled.")
+endfunction()
+
 function(getgroups_check_platform_writer library include_dir)
   # Results are kept per library and header: another file is checked anew.
   string(MD5 key "${library};${include_dir}")
   string(SUBSTRING "${key}" 0 8 key)
   set(CMAKE_REQUIRED_QUIET ON)
+  # First whether a program links with the library at all: one whose own
+  # dependencies are missing fails every check below, which would read as
+  # functions missing although it exports them all.
+  getgroups_writer_links("${library}" ${key})
   set(missing "")
   set(mismatched "")
   foreach(row IN LISTS getgroups_writer_functions)

@@ -8,6 +8,8 @@
 # paths. The sysroots are CMAKE_SYSROOT and CMAKE_FIND_ROOT_PATH (where
 # SDKs whose toolchain files set no CMAKE_SYSROOT give theirs); a cross
 # build with neither (Debian's multiarch one) has no sysroot to hold to.
+# Include folders that don't exist are refused too, naming a pkg-config
+# environment that is only half set.
 if(CMAKE_CROSSCOMPILING)
   set(sysroots ${CMAKE_SYSROOT} ${CMAKE_FIND_ROOT_PATH})
   list(TRANSFORM sysroots REPLACE "/+$" "")
@@ -47,6 +49,51 @@ if(CMAKE_CROSSCOMPILING)
         "environment first (its environment script sets "
         "PKG_CONFIG_SYSROOT_DIR and PKG_CONFIG_LIBDIR to the sysroot), or "
         "use cmake/aarch64-sysroot.cmake, which sets both.")
+    endif()
+
+    # Half an SDK environment: PKG_CONFIG_SYSROOT_DIR alone puts the
+    # sysroot in front of the paths of the build machine's own .pc files,
+    # which then pass the test above and name folders the sysroot lacks
+    # (the build machine's multiarch glibconfig.h folder): the compile would
+    # fail on glibconfig.h. Folders that don't exist are refused here.
+    set(absent "")
+    foreach(path IN LISTS GLIB_INCLUDE_DIRS JANSSON_INCLUDE_DIRS)
+      if(NOT IS_DIRECTORY "${path}")
+        list(APPEND absent "${path}")
+      endif()
+    endforeach()
+    if(absent)
+      list(REMOVE_DUPLICATES absent)
+      list(JOIN absent "\n  " absent)
+      set(into_sysroot FALSE)
+      foreach(variable PKG_CONFIG_LIBDIR PKG_CONFIG_PATH)
+        string(REPLACE ":" ";" dirs "$ENV{${variable}}")
+        foreach(dir IN LISTS dirs)
+          foreach(sysroot IN LISTS sysroots)
+            string(FIND "${dir}/" "${sysroot}/" at)
+            if(at EQUAL 0)
+              set(into_sysroot TRUE)
+            endif()
+          endforeach()
+        endforeach()
+      endforeach()
+      list(JOIN sysroots " " sysroots)
+      if(DEFINED ENV{PKG_CONFIG_SYSROOT_DIR} AND NOT into_sysroot)
+        message(FATAL_ERROR
+          "PKG_CONFIG_SYSROOT_DIR is set ($ENV{PKG_CONFIG_SYSROOT_DIR}), but "
+          "neither PKG_CONFIG_LIBDIR nor PKG_CONFIG_PATH names a folder in "
+          "the sysroot ${sysroots}: pkg-config read the build machine's own "
+          ".pc files and put the sysroot in front of their paths, which name "
+          "folders the sysroot doesn't have:\n  ${absent}\n"
+          "Set PKG_CONFIG_LIBDIR to the sysroot's pkgconfig folders as well "
+          "(the SDK's environment script sets both), or use "
+          "cmake/aarch64-sysroot.cmake, which sets both.")
+      endif()
+      message(FATAL_ERROR
+        "Cross-compiling through the sysroot ${sysroots}, but pkg-config "
+        "gave GLib or jansson include folders that don't exist:\n  ${absent}\n"
+        "Check that the .pc files pkg-config reads (PKG_CONFIG_LIBDIR, "
+        "PKG_CONFIG_PATH) are the sysroot's.")
     endif()
   endif()
 endif()

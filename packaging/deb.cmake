@@ -36,8 +36,9 @@ add_custom_target(getgroups_docs_gz ALL DEPENDS ${doc_gz})
 configure_file(${CMAKE_CURRENT_LIST_DIR}/README.Debian.in README.Debian @ONLY)
 # A static endpoint embeds the libraries it links, and its copyright file
 # says so: a stanza for each, from the link map (static-copyright.cmake) and
-# what dpkg knows of the archives. An SDK's libraries are not dpkg's: its
-# image states their licences.
+# what dpkg knows of the archives: the build machine's dpkg, or in a build
+# through a sysroot the sysroot's own records and copyright files. The
+# platform's writer (a static libcgihelper.a) is the image's own to state.
 if(GETGROUPS_STATIC)
   set(link_map ${PROJECT_BINARY_DIR}/getgroups/getgroups.map)
   target_link_options(getgroups PRIVATE LINKER:-Map=${link_map})
@@ -50,11 +51,11 @@ if(GETGROUPS_STATIC)
     get_target_property(getgroups_link_dir getgroups BINARY_DIR)
   endif()
 endif()
-if(GETGROUPS_STATIC AND getgroups_own_package)
+if(GETGROUPS_STATIC AND getgroups_bundled_writer)
   set(copyright ${CMAKE_CURRENT_BINARY_DIR}/copyright)
   add_custom_command(OUTPUT ${copyright}
     COMMAND ${CMAKE_COMMAND} -DMAP=${link_map} -DLINK_DIR=${getgroups_link_dir}
-      -DBUILD_DIR=${PROJECT_BINARY_DIR}
+      -DBUILD_DIR=${PROJECT_BINARY_DIR} -DROOT=${CMAKE_SYSROOT}
       -DOWN=${CMAKE_CURRENT_LIST_DIR}/copyright -DOUT=${copyright}
       -P ${CMAKE_CURRENT_LIST_DIR}/static-copyright.cmake
     DEPENDS getgroups ${CMAKE_CURRENT_LIST_DIR}/copyright

@@ -7,6 +7,8 @@
 # and the licence under which its part of the executable comes; then the
 # full texts of those licences, which travel with the executable.
 # Usage: static-copyright.sh OWN OUT ENTRY...
+# Environment: GETGROUPS_ROOT, a sysroot whose packages the entries are: the
+# copyright files are then its own usr/share/doc/PACKAGE/copyright.
 set -eu
 # The lines are sorted the same whatever the builder's locale.
 export LC_ALL=C
@@ -45,7 +47,8 @@ for entry in "$@"; do
   IFS='|' read -r package version source source_version <<ENTRY
 $entry
 ENTRY
-  file=/usr/share/doc/${package%%:*}/copyright
+  doc=/usr/share/doc/${package%%:*}/copyright
+  file=${GETGROUPS_ROOT:-}$doc
   [ -f "$file" ] || { echo "$0: $package has no $file" >&2; exit 1; }
   # The licence of what the link takes from each source: what Debian's
   # copyright file gives for those libraries.
@@ -77,7 +80,7 @@ ENTRY
     fi
     echo "Comment: linked into usr/lib/cgi-bin/getgroups.cgi from $package"
     echo " $version (source $source $source_version); that package's"
-    echo " $file has every notice."
+    echo " $doc has every notice."
   } >>"$out"
   [ "$text" = dep5 ] || case " $texts " in
   *" ${text#common:} "*) ;;

@@ -32,8 +32,23 @@ fi
 
 rm -rf "$dir/root" "$dir/stamp"
 mkdir -p "$dir/root"
+# What dpkg would record of each package, as in a Debian-derived SDK's
+# sysroot: its files (var/lib/dpkg/info/PACKAGE.list) and its status entry,
+# from which a static build names the package, version and source behind
+# each archive it embeds.
+info=$dir/root/var/lib/dpkg/info
+mkdir -p "$info"
+: >"$dir/root/var/lib/dpkg/status"
 for file in $debs; do
   dpkg-deb -x "$dir/debs/$file" "$dir/root"
+  package=$(dpkg-deb -f "$dir/debs/$file" Package)
+  dpkg-deb --fsys-tarfile "$dir/debs/$file" | tar -t |
+    sed 's|^\./|/|; s|/$||; /^$/d' >"$info/$package.list"
+  { dpkg-deb -f "$dir/debs/$file" Package
+    echo "Status: install ok installed"
+    dpkg-deb -f "$dir/debs/$file" Architecture Version Source
+    echo; } |
+    sed '1s/^/Package: /' >>"$dir/root/var/lib/dpkg/status"
 done
 
 # A release whose packages ship their files under /usr only (merged /usr)

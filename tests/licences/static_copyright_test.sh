@@ -7,12 +7,23 @@
 # each licence it names has its text in the file, and no stanza names a
 # package the link did not take. The map's relative names are LINK_DIR's,
 # the folder the linker ran in; archives in BUILD_DIR are the project's own.
+# With ROOT, a cross build's sysroot, the owners are the packages its own
+# dpkg records (ROOT/var/lib/dpkg/info/*.list, ROOT/var/lib/dpkg/status)
+# list, and each SOURCE named (a grep pattern: glibc, gcc-[0-9]*) must have
+# its stanza too.
 # Usage: static_copyright_test.sh LINK_MAP LINK_DIR BUILD_DIR COPYRIGHT
+#          [ROOT [SOURCE...]]
 set -eu
 map=$1
 link_dir=$2
 build=$(realpath "$3")
 copyright=$4
+shift 4
+root=""
+if [ $# -ge 1 ]; then
+  root=$(realpath "$1")
+  shift
+fi
 . "$(dirname "$0")/../support/common.sh"
 
 [ -f "$copyright" ] || fail "no $copyright"
@@ -25,8 +36,23 @@ copyright=$4
 : >"$scratch/expected"
 while read -r archive; do
   case $archive in "$build"/*) continue ;; esac
-  package=$(dpkg -S "$archive" | sed 's/: .*//')
-  dpkg-query -W -f='${source:Package} ${Version}\n' "$package" \
+  if [ -z "$root" ]; then
+    package=$(dpkg -S "$archive" | sed 's/: .*//')
+    dpkg-query -W -f='${source:Package} ${Version}\n' "$package" \
+      >>"$scratch/expected"
+    continue
+  fi
+  # The sysroot's package whose file list has the archive (merged /usr:
+  # /usr/lib may be listed as /lib), and its status entry's source.
+  path=${archive#"$root"}
+  [ "$path" != "$archive" ] || fail "$archive is outside the sysroot $root"
+  list=$(grep -lxF -e "$path" -e "${path#/usr}" "$root"/var/lib/dpkg/info/*.list |
+    head -1) || fail "no package of $root owns $archive"
+  package=$(basename "$list" .list)
+  package=${package%%:*}
+  awk -v p="$package" '$0 == "Package: " p { e = 1; next } /^Package: / { e = 0 }
+    e && /^Version: / { v = $2 } e && /^Source: / { s = $2 }
+    END { if (s == "") s = p; print s, v }' "$root/var/lib/dpkg/status" \
     >>"$scratch/expected"
 done <"$scratch/archives"
 sort -u -o "$scratch/expected" "$scratch/expected"
@@ -51,4 +77,8 @@ while read -r source version; do
     t && !/^ / { t = 0 } END { exit n < 10 }' "$copyright" ||
     fail "$source: no text of $licence"
 done <"$scratch/expected"
+for source in "$@"; do
+  grep -qx "$source" "$scratch/stanzas" ||
+    fail "no stanza for $source: the stanzas are $(tr '\n' ' ' <"$scratch/stanzas")"
+done
 echo "ok: a stanza for each of $(tr '\n' ' ' <"$scratch/stanzas")"

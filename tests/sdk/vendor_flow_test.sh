@@ -7,12 +7,15 @@
 # sysroot: copied, GoogleTest and the stand-in writer taken out.
 # - docs/firmware.md's commands (Release, tests off, the template toolchain
 #   file) build the endpoint and stage it alone; run under the emulator it
-#   gives the exact reply;
+#   gives the exact reply, and so it does stripped (cmake --install --strip,
+#   with the target's strip);
 # - an SDK-style toolchain file without the SDK's PKG_CONFIG_* environment
 #   is refused, as pkg-config then gives the build machine's GLib headers,
-#   and configures with that environment;
+#   so is one with PKG_CONFIG_SYSROOT_DIR alone, and it configures with the
+#   whole environment;
 # - a library that lacks a function, and a header that declares one with
-#   another type, are refused, naming the function.
+#   another type, are refused, naming the function; one whose own
+#   dependency is missing, as a link failure, with the linker's line.
 # Usage: vendor_flow_test.sh SOURCE_DIR SYSROOT
 set -eu
 source=$1 test_sysroot=$2
@@ -74,6 +77,21 @@ actual=$(REQUEST_METHOD=GET qemu-aarch64 -L "$sysroot" \
 $actual"
 echo "ok: the template flow builds against the vendor sysroot, stages the" \
   "endpoint alone, which gives the exact reply"
+# Stripped with the target's strip: still an arm64 executable, without its
+# symbol table, with the same reply.
+DESTDIR="$scratch/stripped" cmake --install "$scratch/fw" --prefix /usr \
+  --component endpoint --strip >"$scratch/strip.log" 2>&1 ||
+  { cat "$scratch/strip.log" >&2 && fail "cmake --install --strip failed"; }
+stripped=$scratch/stripped/usr/lib/cgi-bin/getgroups.cgi
+aarch64-linux-gnu-readelf -h "$stripped" | grep -q 'Machine: *AArch64' ||
+  fail "the stripped endpoint is no arm64 executable: $(file "$stripped")"
+! aarch64-linux-gnu-readelf -S "$stripped" | grep -q '\.symtab' ||
+  fail "the stripped endpoint kept its symbol table"
+actual=$(REQUEST_METHOD=GET qemu-aarch64 -L "$sysroot" "$stripped" | od -c)
+[ "$actual" = "$expected" ] || fail "the stripped endpoint said:
+$actual"
+echo "ok: cmake --install --strip gives an arm64 endpoint without symbols" \
+  "that gives the exact reply"
 
 # The tests that apply without GoogleTest, as docs/firmware.md runs them:
 # the executable's checks, the writer's C ABI against the four-function
@@ -106,6 +124,18 @@ said=$(tr -s ' \n' ' ' <"$scratch/leak.log" |
   fail "refused, but not naming the host's GLib headers: $(cat "$scratch/leak.log")"
 echo "ok: an SDK toolchain file without the SDK's pkg-config setup is refused:" \
   "$said"
+# Half the environment: PKG_CONFIG_SYSROOT_DIR alone gives the build
+# machine's paths behind the sysroot's, which the check above lets by.
+# shellcheck disable=SC2016 # $1, $2 and $3 are the inner shell's
+if env -u PKG_CONFIG_LIBDIR -u PKG_CONFIG_PATH PKG_CONFIG_SYSROOT_DIR="$sysroot" \
+  VENDOR_SYSROOT="$sysroot" sh -c 'cmake -S "$1" -B "$2" -G Ninja $3 \
+    >"$2.log" 2>&1' - "$source" "$scratch/half" "$vendor"; then
+  fail "configured with PKG_CONFIG_SYSROOT_DIR alone"
+fi
+said=$(tr -s ' \n' ' ' <"$scratch/half.log" |
+  grep -o "PKG_CONFIG_SYSROOT_DIR is set ([^)]*), but neither PKG_CONFIG_LIBDIR nor PKG_CONFIG_PATH names a folder in the sysroot.*doesn't have: [^ ]*/usr/lib/[^ ]*-linux-gnu/glib-2.0/include") ||
+  fail "refused, but not naming the half-set environment: $(cat "$scratch/half.log")"
+echo "ok: PKG_CONFIG_SYSROOT_DIR without PKG_CONFIG_LIBDIR is refused: $said"
 libdir="$sysroot/usr/lib/aarch64-linux-gnu/pkgconfig:$sysroot/usr/share/pkgconfig"
 # shellcheck disable=SC2016 # $1, $2 and $3 are the inner shell's
 env PKG_CONFIG_SYSROOT_DIR="$sysroot" PKG_CONFIG_LIBDIR="$libdir" \
@@ -122,6 +152,26 @@ tr -s ' \n' ' ' <"$scratch/three.log" |
   grep -q "does not export cgi_response_print_crlf," ||
   fail "refused, not naming the missing function: $(cat "$scratch/three.log")"
 echo "ok: a libcgihelper without cgi_response_print_crlf is refused, by name"
+# A writer that exports all four but needs a library the sysroot lacks: a
+# link failure, said as one, with the linker's line.
+mkdir "$scratch/dep"
+echo 'int vendor_dep(void) { return 0; }' >"$scratch/dep/dep.c"
+clang --target=aarch64-linux-gnu --sysroot="$sysroot" -fPIC -shared \
+  -Wl,-soname,libvendordep.so.1 -o "$scratch/dep/libvendordep.so" \
+  "$scratch/dep/dep.c" || fail "the writer's dependency did not build"
+printf '%s\n' 'int vendor_dep(void);' \
+  'int vendor_dep_user(void) { return vendor_dep(); }' >"$scratch/dep/user.c"
+writer "$scratch/dep/user.c" -L"$scratch/dep" -lvendordep
+# shellcheck disable=SC2086 # one word per argument
+! configure "$scratch/dep-missing" $template ||
+  fail "configured with a writer whose dependency is missing"
+flat=$(tr -s ' \n' ' ' <"$scratch/dep-missing.log")
+case $flat in
+*"does not export"*) fail "a link failure reported as missing functions: $flat" ;;
+esac
+said=$(echo "$flat" | grep -o "does not link.*The linker said: [^:]*ld[^:]*: [^)]*)") ||
+  fail "refused, but not as a link failure with the linker's line: $flat"
+echo "ok: a libcgihelper whose own dependency is missing is refused as such: $said"
 writer
 sed -i 's/print_content_length(size_t length)/print_content_length(unsigned length)/' \
   "$sysroot/usr/include/cgi_response.h"
