@@ -3,8 +3,10 @@
 # Install step of the component relink (relink.cmake): writes
 # GETGROUPS_RELINK_OUT, a shell script that runs the endpoint's link line,
 # as GETGROUPS_RELINK_QUERY prints it, in its own folder: the object files
-# and archives by their names there, the output GETGROUPS_RELINK_OUTPUT, and
-# no link map (a build folder's file).
+# and the archives GETGROUPS_RELINK_ARCHIVES names by their names there
+# (any other archive where the build found it), the output
+# GETGROUPS_RELINK_OUTPUT, and no link map (a build folder's file).
+cmake_policy(VERSION 3.20) # install scripts start with none set
 execute_process(COMMAND ${GETGROUPS_RELINK_QUERY} OUTPUT_VARIABLE lines
   RESULT_VARIABLE failed)
 if(failed)
@@ -34,7 +36,11 @@ foreach(word IN LISTS words)
     endif()
   elseif(word MATCHES "\\.(o|a)$" AND NOT word MATCHES "^-")
     get_filename_component(name "${word}" NAME)
-    list(APPEND out "${name}")
+    if(word MATCHES "\\.o$" OR name IN_LIST GETGROUPS_RELINK_ARCHIVES)
+      list(APPEND out "${name}")
+    else()
+      list(APPEND out "${word}")
+    endif()
   else()
     list(APPEND out "${word}")
   endif()
