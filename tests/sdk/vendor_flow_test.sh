@@ -124,6 +124,11 @@ said=$(tr -s ' \n' ' ' <"$scratch/leak.log" |
   fail "refused, but not naming the host's GLib headers: $(cat "$scratch/leak.log")"
 echo "ok: an SDK toolchain file without the SDK's pkg-config setup is refused:" \
   "$said"
+# firmware.md quotes that refusal: its first line as cmake prints it.
+quoted=$(grep -m1 '^CMake Error at cmake/sysroot_paths\.cmake:' "$source/docs/firmware.md") ||
+  fail "docs/firmware.md quotes no refusal of cmake/sysroot_paths.cmake"
+grep -qxF "$quoted" "$scratch/leak.log" ||
+  fail "docs/firmware.md quotes '$quoted', cmake printed: $(grep -m1 '^CMake Error' "$scratch/leak.log")"
 # Half the environment: PKG_CONFIG_SYSROOT_DIR alone gives the build
 # machine's paths behind the sysroot's, which the check above lets by.
 # shellcheck disable=SC2016 # $1, $2 and $3 are the inner shell's
