@@ -95,11 +95,19 @@ tools() {
 # data but no programs (SYSROOT_DIRS), so that find_program, searching
 # the find roots only, takes the native sysroot's cross tools and
 # pkg-config; the test sysroot's arm64 usr/bin is left out.
+# Its folders are real ones (hard links, as Yocto stages a recipe's
+# sysroot, or copies across file systems): ld reads the absolute paths in
+# libc.so's linker script inside --sysroot only when the script's real
+# path is inside it, and through symbolic links it took the build
+# machine's /lib/aarch64-linux-gnu/libc.so.6.
 recipe_sysroot=$scratch/recipe-sysroot
 mkdir -p "$recipe_sysroot/usr"
-ln -s "$sysroot/lib" "$recipe_sysroot/lib"
+stage() { # FROM TO
+  cp -al "$1" "$2" 2>/dev/null || { rm -rf "$2" && cp -a "$1" "$2"; }
+}
+stage "$sysroot/lib" "$recipe_sysroot/lib"
 for folder in include lib share; do
-  ln -s "$sysroot/usr/$folder" "$recipe_sysroot/usr/$folder"
+  stage "$sysroot/usr/$folder" "$recipe_sysroot/usr/$folder"
 done
 native=$scratch/recipe-sysroot-native
 tools "$native/usr/bin" aarch64-poky-linux-
