@@ -40,9 +40,11 @@ bin=$scratch/bin
 mkdir "$bin"
 for dir in $(echo "$PATH" | tr ':' ' '); do
   for tool in "$dir"/*; do
+    # An empty or missing folder leaves the pattern as it is.
+    [ -e "$tool" ] || continue
     name=${tool##*/}
     case $name in qemu-aarch64*) continue ;; esac
-    [ -e "$bin/$name" ] || ln -s "$tool" "$bin/$name"
+    [ -e "$bin/$name" ] || [ -L "$bin/$name" ] || ln -s "$tool" "$bin/$name"
   done
 done
 if PATH=$bin configure "$scratch/no-qemu"; then
