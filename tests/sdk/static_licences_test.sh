@@ -17,6 +17,7 @@ set -eu
 source=$1 test_sysroot=$2
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../support/common.sh"
+. "$here/stripped.sh"
 
 sysroot=$scratch/sysroot
 cp -a "$test_sysroot" "$sysroot"
@@ -52,14 +53,7 @@ echo "ok: the relink component's link.sh links the same endpoint again"
 # Stripped with the target's strip (llvm-strip 14, which CMake would take
 # for clang, can't strip a static executable): an arm64 executable without
 # its symbol table that still answers under the emulator.
-DESTDIR="$scratch/stripped" cmake --install "$build" --prefix /usr \
-  --component endpoint --strip >"$scratch/strip.log" 2>&1 ||
-  { cat "$scratch/strip.log" >&2 && fail "cmake --install --strip failed"; }
-stripped=$scratch/stripped/usr/lib/cgi-bin/getgroups.cgi
-aarch64-linux-gnu-readelf -h "$stripped" | grep -q 'Machine: *AArch64' ||
-  fail "the stripped endpoint is no arm64 executable: $(file "$stripped")"
-! aarch64-linux-gnu-readelf -S "$stripped" | grep -q '\.symtab' ||
-  fail "the stripped endpoint kept its symbol table"
+stripped=$(strip_endpoint "$build" "$scratch/stripped")
 head=$(REQUEST_METHOD=GET qemu-aarch64 "$stripped" | head -1 | od -c)
 [ "$head" = "$(printf 'Content-Type: application/json\r\n' | od -c)" ] ||
   fail "the stripped endpoint said: $head"

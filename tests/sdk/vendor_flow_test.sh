@@ -21,6 +21,7 @@ set -eu
 source=$1 test_sysroot=$2
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../support/common.sh"
+. "$here/stripped.sh"
 
 sysroot=$scratch/sysroot
 cp -a "$test_sysroot" "$sysroot"
@@ -79,14 +80,7 @@ echo "ok: the template flow builds against the vendor sysroot, stages the" \
   "endpoint alone, which gives the exact reply"
 # Stripped with the target's strip: still an arm64 executable, without its
 # symbol table, with the same reply.
-DESTDIR="$scratch/stripped" cmake --install "$scratch/fw" --prefix /usr \
-  --component endpoint --strip >"$scratch/strip.log" 2>&1 ||
-  { cat "$scratch/strip.log" >&2 && fail "cmake --install --strip failed"; }
-stripped=$scratch/stripped/usr/lib/cgi-bin/getgroups.cgi
-aarch64-linux-gnu-readelf -h "$stripped" | grep -q 'Machine: *AArch64' ||
-  fail "the stripped endpoint is no arm64 executable: $(file "$stripped")"
-! aarch64-linux-gnu-readelf -S "$stripped" | grep -q '\.symtab' ||
-  fail "the stripped endpoint kept its symbol table"
+stripped=$(strip_endpoint "$scratch/fw" "$scratch/stripped")
 actual=$(REQUEST_METHOD=GET qemu-aarch64 -L "$sysroot" "$stripped" | od -c)
 [ "$actual" = "$expected" ] || fail "the stripped endpoint said:
 $actual"
