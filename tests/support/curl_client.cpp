@@ -100,16 +100,25 @@ std::vector<http_response> fetch_many(const std::string &url, int count,
                                       std::string *curl_error) {
   process_result run;
   if (fresh_connections) {
-    // One curl per request, so no connection outlives its request.
-    std::string numbers;
-    for (int i = 1; i <= count; ++i)
-      numbers += std::to_string(i) + "\n";
+    // parallel curls side by side, each sending its share of the requests
+    // one after another, asking the server to close each connection: the
+    // curl closes it too then, and the next request takes a new one. (A
+    // curl for each request cost about 15 ms of CPU, most of a load's.)
+    std::string ranges;
+    for (int i = 0, first = 1; i < parallel; ++i) {
+      int share = count / parallel + (i < count % parallel ? 1 : 0);
+      if (share > 0)
+        ranges += std::to_string(first) + "-" +
+                  std::to_string(first + share - 1) + "\n";
+      first += share;
+    }
     std::string list = folder + "/requests";
-    write_file(list, numbers);
+    write_file(list, ranges);
     std::vector<std::string> argv = {
         "/usr/bin/xargs", "-a", list, "-P", std::to_string(parallel), "-I{}"};
-    for (const std::string &arg : curl_command(
-             {"-i", "-o", folder + "/response_{}", url + "?request={}"}))
+    for (const std::string &arg :
+         curl_command({"-H", "Connection: close", "-i", "-o",
+                       folder + "/response_#1", url + "?request=[{}]"}))
       argv.push_back(arg);
     run = run_process(argv);
   } else {

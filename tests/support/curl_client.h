@@ -33,11 +33,13 @@ http_response fetch(const std::string &url,
 // count GET requests, parallel at once, in one curl process; every
 // transfer's response is kept in folder. Returns them in request order;
 // curl_error gets what curl said about failed transfers.
-// fresh_connections: one curl process, and so one connection, for each
-// request, for servers that close every connection after the reply without
-// saying so (busybox httpd). curl would keep such a connection for the next
-// request, which then meets a reset, and its retry may take another dead one
-// from its pool ("Connection died, tried 5 times before giving up", exit 55).
+// fresh_connections: a new connection for each request, for servers that
+// close every connection after the reply without saying so (busybox httpd).
+// curl would keep such a connection for the next request, which then meets
+// a reset, and its retry may take another dead one from its pool
+// ("Connection died, tried 5 times before giving up", exit 55). So each
+// request asks for the close ("Connection: close"), which the endpoint
+// never reads.
 std::vector<http_response> fetch_many(const std::string &url, int count,
                                       int parallel, const std::string &folder,
                                       int *curl_exit = nullptr,
