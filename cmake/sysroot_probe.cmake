@@ -10,6 +10,7 @@
 # (--trace); anything outside the sysroots, the compiler's own folder and
 # this build is refused, naming the folders. The sysroots are those of
 # sysroot_paths.cmake.
+include(${CMAKE_CURRENT_LIST_DIR}/paths_outside.cmake)
 if(CMAKE_CROSSCOMPILING)
   set(probe_roots ${CMAKE_SYSROOT} ${CMAKE_FIND_ROOT_PATH} ${CMAKE_BINARY_DIR})
   set(probe_sysroots ${CMAKE_SYSROOT} ${CMAKE_FIND_ROOT_PATH})
@@ -57,7 +58,7 @@ if(CMAKE_CROSSCOMPILING)
     # "-lname (/path/file)".
     string(REPLACE ";" "\\;" probe_out "${probe_out}")
     string(REPLACE "\n" ";" probe_lines "${probe_out}")
-    set(probe_outside "")
+    set(probe_paths "")
     foreach(line IN LISTS probe_lines)
       string(STRIP "${line}" line)
       # One MATCHES at a time: each resets CMAKE_MATCH_1.
@@ -71,19 +72,10 @@ if(CMAKE_CROSSCOMPILING)
       endif()
       if(path)
         cmake_path(NORMAL_PATH path)
-        set(inside FALSE)
-        foreach(root IN LISTS probe_normal)
-          string(FIND "${path}" "${root}/" at)
-          if(at EQUAL 0)
-            set(inside TRUE)
-            break()
-          endif()
-        endforeach()
-        if(NOT inside)
-          list(APPEND probe_outside "${path}")
-        endif()
+        list(APPEND probe_paths "${path}")
       endif()
     endforeach()
+    getgroups_paths_outside(probe_outside "${probe_normal}" ${probe_paths})
     if(probe_outside)
       # The libraries, and the first headers: enough to see where from.
       list(REMOVE_DUPLICATES probe_outside)
