@@ -9,13 +9,19 @@
 # path is in the binary); the endpoint is tests/getgroups_test_endpoint,
 # which reads data.conf in its working folder. Counts don't move from run
 # to run (within a few instructions); a change that does nothing gives 0.
-# Usage: bench/callgrind-compare.sh BEFORE AFTER [BUILD...]
+# Usage: bench/callgrind-compare.sh [--only REGEX] BEFORE AFTER [BUILD...]
+#   --only REGEX   the cases whose names match (grep -E) alone
 #   BEFORE, AFTER  a commit, or COMMIT:CMAKE-ARGS (words, e.g.
 #                  HEAD:-DGETGROUPS_HARDEN=OFF) for a build option
 #   BUILD          default or static (default: both)
 set -eu
+only=.
+if [ "${1:-}" = --only ]; then
+  only=${2:?"usage: $0 [--only REGEX] BEFORE AFTER [default|static...]"}
+  shift 2
+fi
 [ $# -ge 2 ] || {
-  echo "usage: $0 BEFORE AFTER [default|static...]" >&2
+  echo "usage: $0 [--only REGEX] BEFORE AFTER [default|static...]" >&2
   exit 2
 }
 before=$1 after=$2
@@ -48,6 +54,11 @@ no body, 1,000 groups of two keys|groups 1000|REQUEST_METHOD=GET|/dev/null
 16 MiB body|data.conf|REQUEST_METHOD=POST CONTENT_LENGTH=16777216|/dev/zero
 64 MiB body|data.conf|REQUEST_METHOD=POST CONTENT_LENGTH=67108864|/dev/zero
 2 MiB chunked body, read to its end from a file|data.conf|REQUEST_METHOD=POST HTTP_TRANSFER_ENCODING=chunked|file 2097152'
+cases=$(echo "$cases" | awk -F'|' -v only="$only" '$1 ~ only')
+[ -n "$cases" ] || {
+  echo "callgrind-compare: no case matches '$only'" >&2
+  exit 2
+}
 
 # build SIDE SPEC BUILD: the endpoint of SPEC's commit, built in $work/SIDE.
 build() {
