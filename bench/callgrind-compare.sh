@@ -15,15 +15,17 @@
 #                  HEAD:-DGETGROUPS_HARDEN=OFF) for a build option
 #   BUILD          default or static (default: both)
 set -eu
-only=.
-if [ "${1:-}" = --only ]; then
-  only=${2:?"usage: $0 [--only REGEX] BEFORE AFTER [default|static...]"}
-  shift 2
-fi
-[ $# -ge 2 ] || {
+usage() {
   echo "usage: $0 [--only REGEX] BEFORE AFTER [default|static...]" >&2
   exit 2
 }
+only=.
+if [ "${1:-}" = --only ]; then
+  [ $# -ge 2 ] || usage
+  only=$2
+  shift 2
+fi
+[ $# -ge 2 ] || usage
 before=$1 after=$2
 shift 2
 [ $# -gt 0 ] || set -- default static
@@ -86,18 +88,21 @@ build() {
 count() {
   run=$work/run
   rm -rf "$run" && mkdir "$run"
+  # A case's generated files are written once, for every run of it.
   case $2 in
   "groups "*)
-    awk -v n="${2#groups }" 'BEGIN {
+    data=$work/groups-${2#groups }
+    [ -f "$data" ] || awk -v n="${2#groups }" 'BEGIN {
       for (i = 0; i < n; i++)
-        printf "[group %d]\nkey1=value one\nkey2=value two\n", i }' >"$run/data.conf" ;;
-  *) cp "$here/examples/$2" "$run/data.conf" ;;
+        printf "[group %d]\nkey1=value one\nkey2=value two\n", i }' >"$data" ;;
+  *) data=$here/examples/$2 ;;
   esac
+  cp "$data" "$run/data.conf"
   input=$4
   case $4 in
   "file "*)
-    input=$work/input
-    head -c "${4#file }" /dev/zero >"$input" ;;
+    input=$work/zeros-${4#file }
+    [ -f "$input" ] || head -c "${4#file }" /dev/zero >"$input" ;;
   esac
   # shellcheck disable=SC2086 # the environment's words
   (cd "$run" && env -i $3 valgrind --tool=callgrind --callgrind-out-file=/dev/null \
