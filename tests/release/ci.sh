@@ -84,9 +84,11 @@ server="" piuparts=()
 cleanup() {
   local status=$?
   set +e
-  for job in "${piuparts[@]}"; do
-    kill -- -"$job" 2>/dev/null
-    wait "$job" 2>/dev/null
+  # Only the jobs still running: a finished one's pid may be another's.
+  for i in "${!piuparts[@]}"; do
+    [ -e "$work/piuparts-${jobs[i]}.status" ] && continue
+    kill -- -"${piuparts[i]}" 2>/dev/null
+    wait "${piuparts[i]}" 2>/dev/null
   done
   if [ -n "$server" ]; then
     kill "$server" 2>/dev/null
@@ -202,8 +204,14 @@ for release in "${released[@]}"; do
       read -r url deb <<<"$pair"
       name=$release-$(basename "$deb" .deb)
       say "piuparts: $name, alongside ($(elapsed))"
-      nice -n 10 "$repo/tests/release/piuparts.sh" "$www/good/apt/getgroups-archive-keyring.pgp" "$release" \
-        "$base/$url" "$www/$deb" >"$logs/piuparts-$name.log" 2>&1 </dev/null &
+      # Its status in a file: by the time it is read, the job may long
+      # be over and its pid another process's (pids wrap at 32768 here).
+      (
+        status=0
+        nice -n 10 "$repo/tests/release/piuparts.sh" "$www/good/apt/getgroups-archive-keyring.pgp" "$release" \
+          "$base/$url" "$www/$deb" >"$logs/piuparts-$name.log" 2>&1 </dev/null || status=$?
+        echo "$status" >"$work/piuparts-$name.status"
+      ) &
       piuparts+=($!) jobs+=("$name")
     done
   done
@@ -300,10 +308,10 @@ for release in "${releases[@]}"; do
 done
 say "waiting for piuparts ($(elapsed))"
 for i in "${!jobs[@]}"; do
-  status=0
-  wait "${piuparts[i]}" || status=$?
+  [ -e "$work/piuparts-${jobs[i]}.status" ] || wait "${piuparts[i]}" 2>/dev/null || :
+  status=$(cat "$work/piuparts-${jobs[i]}.status" 2>/dev/null) || status="none"
   cat "$logs/piuparts-${jobs[i]}.log"
-  [ "$status" -eq 0 ] || die "piuparts on ${jobs[i]} failed; its logs: $logs/piuparts/"
+  [ "$status" = 0 ] || die "piuparts on ${jobs[i]} failed (status $status); its logs: $logs/piuparts/"
 done
 piuparts=()
 say "ok: getgroups $version released, installed, refused tampered, upgraded, judged by piuparts"
