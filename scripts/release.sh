@@ -13,9 +13,15 @@
 #      the tarball, the recipes and the .debs beside the repository must be byte for
 #      byte what OUT holds under their names, if it does: a version is
 #      published once;
-#   3. OUT/apt gets the repository's public key,
-#      getgroups-archive-keyring.pgp, and getgroups.sources (deb822, with
-#      Signed-By) naming URL;
+#   3. OUT/apt gets the repository's public keys (--key and every
+#      --keyring-add), getgroups-archive-keyring.pgp, which admins fetch
+#      once, and getgroups.sources (deb822, with Signed-By) naming URL; the
+#      same keys go into the repository as the package
+#      getgroups-archive-keyring (packaging/keyring/build.sh), which
+#      installs them where Signed-By points: its version changes when, and
+#      only when, the keys do (a release that leaves them as they were
+#      publishes the package the repository holds again, byte for byte), so
+#      that apt upgrades admins to a new key, expiry or revocation;
 #   4. OUT/SHA256SUMS over every published file, with its detached
 #      signature OUT/SHA256SUMS.asc.
 # OUT keeps every release: run this with the same OUT for the next version.
@@ -229,6 +235,19 @@ outdir $out/apt
 dbdir $out/reprepro/db
 EOF
 rr=(reprepro --silent --confdir "$out/reprepro/conf")
+# The keyring package: the one the repository holds, if the keys are those
+# it has, else its next version.
+gpg --batch --export "$keyid" "${also[@]}" >"$work/keyring.pgp"
+previous=$("${rr[@]}" -A amd64 --list-format '${$filekey}\n' list stable getgroups-archive-keyring 2>/dev/null) ||
+  previous=""
+previous=${previous:+$out/apt/$previous}
+keyring_deb=$("$repo/packaging/keyring/build.sh" ${previous:+--previous "$previous"} \
+  "$work/keyring.pgp" "$work/keyring") || die "the keyring package could not be built"
+if [ -n "$previous" ] && cmp -s "$previous" "$keyring_deb"; then
+  say "keyring: $(basename "$keyring_deb"), as published: the keys are unchanged"
+else
+  say "keyring: $(basename "$keyring_deb"), new: the keys changed"
+fi
 # reprepro RUN...: reprepro, its messages shown and kept for what failed.
 reprepro_says() { tail -n 3 "$work/reprepro.log" | paste -sd ' '; }
 rr_run() {
@@ -256,6 +275,13 @@ for deb in "${debs[@]}"; do
     die "reprepro could not take $deb: $(reprepro_says)"
   }
 done
+# The keyring package: the same bytes again when the keys are those it had.
+rr_run --export=silent-never --keepunreferencedfiles includedeb stable "$keyring_deb" || {
+  if grep -q "Already existing files can only be included again" "$work/reprepro.log"; then
+    die "reprepro refused $(basename "$keyring_deb"): that version is published with other keys"
+  fi
+  die "reprepro could not take $(basename "$keyring_deb"): $(reprepro_says)"
+}
 # What OUT holds under a name stays: the tarball, which reprepro doesn't
 # know, and the .debs beside the repository.
 for file in "getgroups-$version.tar.gz" "${debs[@]}"; do
@@ -285,14 +311,15 @@ esac
 cp "$work/new/getgroups-$version.tar.gz" "${debs[@]/#/$work/new/}" "$out/"
 [ -z "$recipes" ] || [ -e "$out/$recipes" ] || cp -R "$work/new/$recipes" "$out/"
 
-# 3. The key and the source an admin installs.
-gpg --batch --export "$keyid" "${also[@]}" >"$out/apt/getgroups-archive-keyring.pgp"
+# 3. The keys, the same bytes as the keyring package installs, and the
+# source an admin installs, which names the package's keyring.
+cp "$work/keyring.pgp" "$out/apt/getgroups-archive-keyring.pgp"
 cat >"$out/apt/getgroups.sources" <<EOF
 Types: deb
 URIs: $url
 Suites: stable
 Components: main
-Signed-By: /etc/apt/keyrings/getgroups-archive-keyring.pgp
+Signed-By: /usr/share/keyrings/getgroups-archive-keyring.pgp
 EOF
 
 # 4. Checksums of everything published, and their signature.

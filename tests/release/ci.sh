@@ -84,9 +84,11 @@ server="" piuparts=()
 cleanup() {
   local status=$?
   set +e
-  for job in "${piuparts[@]}"; do
-    kill -- -"$job" 2>/dev/null
-    wait "$job" 2>/dev/null
+  # Only the jobs still running: a finished one's pid may be another's.
+  for i in "${!piuparts[@]}"; do
+    [ -e "$work/piuparts-${jobs[i]}.status" ] && continue
+    kill -- -"${piuparts[i]}" 2>/dev/null
+    wait "${piuparts[i]}" 2>/dev/null
   done
   if [ -n "$server" ]; then
     kill "$server" 2>/dev/null
@@ -117,11 +119,21 @@ release() {
   GNUPGHOME=$work/key-ci "$@" --key "$key" "$out" >"$logs/release-$name.log" 2>&1
 }
 
+# getgroups_versions OUT: the versions of getgroups OUT's repository
+# lists, one a line (its Packages has the keyring package's stanza too).
+getgroups_versions() {
+  awk -v RS= '/(^|\n)Package: getgroups\n/' "$1/apt/dists/stable/main/binary-amd64/Packages" |
+    sed -n 's/^Version: //p'
+}
+
 # 1. VERSION, as released.
 release first "$www/good" "$repo/scripts/release.sh" --commit "$sha" --url "$base/good/apt" ||
   die "release.sh failed: $(tail -n 5 "$logs/release-first.log")"
-version=$(sed -n 's/^Version: //p' "$www/good/apt/dists/stable/main/binary-amd64/Packages")
+version=$(getgroups_versions "$www/good")
 say "released getgroups $version"
+# Dated, and valid with no end (docs/release.md, "No Valid-Until").
+grep -q '^Date: ' "$www/good/apt/dists/stable/Release" || die "Release has no Date"
+! grep -q '^Valid-Until: ' "$www/good/apt/dists/stable/Release" || die "Release has a Valid-Until"
 
 # The web server: lighttpd, serving the folder as a static web server
 # would; up once it answers.
@@ -146,17 +158,22 @@ curl -fs -o /dev/null "$base/good/apt/getgroups.sources" || die "lighttpd serves
 cp -a "$www/good" "$www/next"
 release next "$www/next" "$work/next/scripts/release.sh" --commit next --url "$base/next/apt" ||
   die "release.sh of the next version failed: $(tail -n 5 "$logs/release-next.log")"
-grep -c '^Version: ' "$www/next/apt/dists/stable/main/binary-amd64/Packages" |
-  grep -qx 1 || die "the next repository lists more than one getgroups"
+[ "$(getgroups_versions "$www/next" | wc -l)" -eq 1 ] ||
+  die "the next repository lists more than one getgroups"
 
 # 2b. 1.0.0 as built from 22fdd6f, the first release, in a repository of
 # its own: the commit's tree with this checkout's release.sh and dist.sh
-# beside it, and the table of Debian releases release.sh reads (the
-# package is the commit's; they only build and publish it).
+# beside it, and the table of Debian releases and the keyring package's
+# builder that release.sh reads (the package is the commit's; they only
+# build and publish it).
 git clone -q --no-hardlinks "$repo" "$work/old"
 git -C "$work/old" checkout -q -B old 22fdd6f
-tools=(scripts/dist.sh scripts/release.sh scripts/debian-releases scripts/debian-releases.sh)
-for tool in "${tools[@]}"; do cp "$repo/$tool" "$work/old/scripts/"; done
+tools=(scripts/dist.sh scripts/release.sh scripts/debian-releases scripts/debian-releases.sh
+  packaging/keyring/build.sh packaging/keyring/control packaging/keyring/copyright)
+for tool in "${tools[@]}"; do
+  mkdir -p "$(dirname "$work/old/$tool")"
+  cp -p "$repo/$tool" "$work/old/$tool"
+done
 git -C "$work/old" add "${tools[@]}"
 git -C "$work/old" -c user.name=test -c user.email=test@invalid commit -q -m "release.sh and dist.sh to build 1.0.0"
 release old "$www/old" "$work/old/scripts/release.sh" --commit old --url "$base/old/apt" ||
@@ -173,7 +190,7 @@ release old "$www/old" "$work/old/scripts/release.sh" --commit old --url "$base/
 # session of its own is a scheduling group of its own where the kernel
 # groups by session (autogroup), and eight of those took eight shares of
 # the cores whatever their nice.
-next=$(sed -n 's/^Version: //p' "$www/next/apt/dists/stable/main/binary-amd64/Packages")
+next=$(getgroups_versions "$www/next")
 # Debian's released versions: testing's archive moves under piuparts.
 released=()
 for release in "${releases[@]}"; do
@@ -187,8 +204,14 @@ for release in "${released[@]}"; do
       read -r url deb <<<"$pair"
       name=$release-$(basename "$deb" .deb)
       say "piuparts: $name, alongside ($(elapsed))"
-      nice -n 10 "$repo/tests/release/piuparts.sh" "$www/good/apt/getgroups-archive-keyring.pgp" "$release" \
-        "$base/$url" "$www/$deb" >"$logs/piuparts-$name.log" 2>&1 </dev/null &
+      # Its status in a file: by the time it is read, the job may long
+      # be over and its pid another process's (pids wrap at 32768 here).
+      (
+        status=0
+        nice -n 10 "$repo/tests/release/piuparts.sh" "$www/good/apt/getgroups-archive-keyring.pgp" "$release" \
+          "$base/$url" "$www/$deb" >"$logs/piuparts-$name.log" 2>&1 </dev/null || status=$?
+        echo "$status" >"$work/piuparts-$name.status"
+      ) &
       piuparts+=($!) jobs+=("$name")
     done
   done
@@ -229,7 +252,7 @@ say "ok: other content under $version is refused, nothing published"
 mkdir -p "$www/tampered" "$www/otherkey"
 cp -a "$www/good/apt" "$www/tampered/apt"
 packages=$www/tampered/apt/dists/stable/main/binary-amd64/Packages
-sed -i 's/^Priority: optional$/Priority: optionaL/' "$packages"
+sed -i '0,/^Priority: optional$/s//Priority: optionaL/' "$packages"
 [ "$(cmp -l "$www/good/apt/dists/stable/main/binary-amd64/Packages" "$packages" | wc -l)" -eq 1 ] ||
   die "the tampered Packages is not one byte off"
 gzip -9nc "$packages" >"$packages.gz"
@@ -285,10 +308,10 @@ for release in "${releases[@]}"; do
 done
 say "waiting for piuparts ($(elapsed))"
 for i in "${!jobs[@]}"; do
-  status=0
-  wait "${piuparts[i]}" || status=$?
+  [ -e "$work/piuparts-${jobs[i]}.status" ] || wait "${piuparts[i]}" 2>/dev/null || :
+  status=$(cat "$work/piuparts-${jobs[i]}.status" 2>/dev/null) || status="none"
   cat "$logs/piuparts-${jobs[i]}.log"
-  [ "$status" -eq 0 ] || die "piuparts on ${jobs[i]} failed; its logs: $logs/piuparts/"
+  [ "$status" = 0 ] || die "piuparts on ${jobs[i]} failed (status $status); its logs: $logs/piuparts/"
 done
 piuparts=()
 say "ok: getgroups $version released, installed, refused tampered, upgraded, judged by piuparts"
