@@ -18,16 +18,20 @@
 #      the same files with the same modes and owners and, but for the
 #      executable, the same bytes; the same conffiles, maintainer scripts'
 #      names and control fields (Depends and Recommends among them);
-#   6. each .deb (source_package_life.sh), behind the release's Apache and lighttpd (installed, not
-#      started: policy-rc.d), goes through the same life with the same
+#   6. each .deb, behind the release's Apache and lighttpd (installed, not
+#      started: policy-rc.d), goes through the same life
+#      (source_package_life.sh) with the same
 #      result in /etc/apache2, /etc/lighttpd, /var/lib/apache2,
 #      /var/lib/getgroups and dpkg's package list: first install (both
 #      confs enabled), a2disconf getgroups, reinstall and upgrade (the conf
 #      stays off), removal, install again, purge (the machine as before).
+#   7. a cross build for arm64 (-aarm64 -Pcross,nocheck) in a clean root of
+#      the newest released Debian, with arm64's build dependencies.
 # debian/changelog and debian/copyright must say what packaging/'s do.
 # The whole test runs in mount and PID namespaces of its own: what it mounts
 # goes with them, however it ends.
-# Usage: source_package_test.sh [RELEASE...]   (default: every released one)
+# Usage: source_package_test.sh [RELEASE...]   (default: every released one;
+#   the cross build runs in every case)
 # Environment: SOURCE_PACKAGE_CACHE (default /var/cache/getgroups-source-package)
 # keeps per release the mmdebstrap tarball (remade after a day) and apt's
 # downloads; SOURCE_PACKAGE_DIR (default /var/tmp) is where the roots go.
@@ -133,36 +137,35 @@ compare_debs() { # DH_DEB CPACK_DEB DIR: fails naming what differs
   done
 }
 
-# 2. to 6. in a clean root of RELEASE; its output goes to the log.
-round() {
-  release=$1
-  dir=$work/$release
+# make_root RELEASE CACHE: a clean root of RELEASE in $dir/root ($root),
+# from the mmdebstrap tarball kept in CACHE (made again after a day), with
+# apt's downloads kept there too, the source package in /build/upload and
+# the builder's user. One job at a time uses a CACHE.
+make_root() {
   root=$dir/root
-  cache=${SOURCE_PACKAGE_CACHE:-/var/cache/getgroups-source-package}/$release
-  mkdir -p "$root" "$cache/archives/partial"
+  mkdir -p "$root" "$2/archives/partial"
   # What apt needs for this release (scripts/debian-releases), as a file
   # for mmdebstrap and the root alike.
-  debian_apt_options "$release" | sed 's/$/;/' >"$dir/apt.conf"
+  debian_apt_options "$1" | sed 's/$/;/' >"$dir/apt.conf"
   apt_options=""
   [ ! -s "$dir/apt.conf" ] || apt_options=--aptopt=$dir/apt.conf
-  # One run at a time uses a release's cache.
-  exec 8>"$cache/lock"
+  exec 8>"$2/lock"
   flock 8
-  if [ -z "$(find "$cache/root.tar" -mmin -1440 2>/dev/null)" ]; then
-    echo "mmdebstrap $release"
-    rm -rf "$cache/tmp" && mkdir "$cache/tmp"
+  if [ -z "$(find "$2/root.tar" -mmin -1440 2>/dev/null)" ]; then
+    echo "mmdebstrap $1"
+    rm -rf "$2/tmp" && mkdir "$2/tmp"
     # shellcheck disable=SC2086 # none or one word
-    TMPDIR=$cache/tmp mmdebstrap --quiet --variant=buildd $apt_options \
-      "$release" "$cache/new.tar" || fail "mmdebstrap $release"
-    mv "$cache/new.tar" "$cache/root.tar"
+    TMPDIR=$2/tmp mmdebstrap --quiet --variant=buildd $apt_options \
+      "$1" "$2/new.tar" || fail "mmdebstrap $1"
+    mv "$2/new.tar" "$2/root.tar"
   fi
-  tar -C "$root" -xf "$cache/root.tar"
+  tar -C "$root" -xf "$2/root.tar"
   mount -t proc proc "$root/proc"
   mount --bind /sys "$root/sys"
   mount --bind /dev "$root/dev"
   mount --bind /dev/pts "$root/dev/pts"
   mount -t tmpfs tmpfs "$root/dev/shm"
-  mount --bind "$cache/archives" "$root/var/cache/apt/archives"
+  mount --bind "$2/archives" "$root/var/cache/apt/archives"
   cp "$dir/apt.conf" "$root/etc/apt/apt.conf.d/99getgroups"
   # Servers the packages install are not started.
   printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
@@ -175,34 +178,45 @@ round() {
     "$work/src/${name}_source.buildinfo" "$root/build/upload/"
   cp "$here/source_package_life.sh" "$root/build/life.sh"
   chown -R 1000:1000 "$root/build"
-
-  in_root() {
-    chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root \
-      LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive "$@"
-  }
-  # As the builder, without a network: only the loopback device, down.
-  as_builder() {
-    unshare --net chroot --userspec=1000:1000 --groups=1000 "$root" env -i \
-      PATH=/usr/bin:/bin HOME=/build LANG=C.UTF-8 "$@"
-  }
-  logged() { # WHAT COMMAND...: the command's output in DIR/WHAT.log
+}
+in_root() {
+  chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root \
+    LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive "$@"
+}
+# As the builder, without a network: only the loopback device, down.
+as_builder() {
+  unshare --net chroot --userspec=1000:1000 --groups=1000 "$root" env -i \
+    PATH=/usr/bin:/bin HOME=/build LANG=C.UTF-8 "$@"
+}
+logged() { # WHAT COMMAND...: the command's output in $dir/WHAT.log; a
+  # failure shows its error lines and its end
   what=$1
   shift
-  "$@" >"$dir/$what.log" 2>&1 || fail "$what: $(tail -n 60 "$dir/$what.log")"
-  }
+  "$@" >"$dir/$what.log" 2>&1 || fail "$what: $(grep -iE 'error|not found|fail' "$dir/$what.log" | head -n 20)
+...
+$(tail -n 15 "$dir/$what.log")"
+}
+cache_dir=${SOURCE_PACKAGE_CACHE:-/var/cache/getgroups-source-package}
+jobs=$(nproc)
+# shellcheck disable=SC2016 # expanded in the root
+build='set -eu
+  mkdir -p "$1" && cd "$1"
+  dpkg-source -x /build/upload/'"$name"'.dsc src
+  shift
+  cd src && dpkg-buildpackage -b -us -uc "$@"'
+
+# 2. to 6. in a clean root of RELEASE; its output goes to the log.
+round() {
+  release=$1
+  dir=$work/$release
+  make_root "$release" "$cache_dir/$release"
 
   echo "apt-get build-dep $name.dsc"
   logged update in_root apt-get update
   logged build-dep in_root apt-get build-dep -y --no-install-recommends \
     "/build/upload/$name.dsc"
   arch=$(in_root dpkg --print-architecture)
-  jobs=$(nproc)
   echo "dpkg-buildpackage -b from the .dsc"
-  # shellcheck disable=SC2016 # expanded in the root
-  build='set -eu
-    mkdir -p "$1" && cd "$1"
-    dpkg-source -x /build/upload/'"$name"'.dsc src
-    cd src && dpkg-buildpackage -b -us -uc'
   logged build as_builder env DEB_BUILD_OPTIONS=parallel="$jobs" \
     sh -c "umask 022 && $build" sh /build/one
   other=/build/another-folder-with-a-much-longer-name/and/deeper
@@ -219,8 +233,8 @@ round() {
         mkdir -p "$build_dir/$deb.x" && dpkg-deb -R "$build_dir/$deb" "$build_dir/$deb.x"
       done
       fail "$release: $deb differs between the two builds: $(
-        diff "$root/build/one/$deb.info" "$root$other/$deb.info"
-        diff "$root/build/one/$deb.list" "$root$other/$deb.list"
+        diff "$root/build/one/$deb.info" "$root$other/$deb.info" || :
+        diff "$root/build/one/$deb.list" "$root$other/$deb.list" || :
         diff -r "$root/build/one/$deb.x" "$root$other/$deb.x" 2>&1 | head -n 20)"
     }
   done
@@ -271,15 +285,61 @@ round() {
   echo "the same life behind Apache and lighttpd: installed, disabled, reinstalled, upgraded, removed, installed again, purged"
 }
 
-for release in $releases; do
-  (round "$release") >"$work/$release.log" 2>&1 &
-  echo $! >"$work/$release.pid"
+# 7. The cross build for 64-bit Arm in a clean root of the newest released
+# Debian, with arm64 as a foreign architecture: its build dependencies for
+# arm64 (the cross and nocheck profiles: no tests, which would run arm64
+# code), the package that lintian passes, an aarch64 executable, and
+# Depends naming the package of each library it needs, as that root's dpkg
+# knows them for arm64. Its own cache, so that it runs beside the rounds.
+cross_round() {
+  release=$1
+  dir=$work/cross-$release
+  make_root "$release" "$cache_dir/$release-cross"
+  echo "dpkg-buildpackage -aarm64 -Pcross,nocheck from the .dsc"
+  logged add-architecture in_root dpkg --add-architecture arm64
+  logged update in_root apt-get update
+  logged cross-tools in_root apt-get install -y --no-install-recommends \
+    crossbuild-essential-arm64
+  logged build-dep in_root apt-get build-dep -y --no-install-recommends \
+    -aarm64 -Pcross,nocheck "/build/upload/$name.dsc"
+  logged build as_builder env DEB_BUILD_OPTIONS=parallel="$jobs" \
+    sh -c "umask 022 && $build" sh /build/one -aarm64 -Pcross,nocheck
+  deb=$root/build/one/${name}_arm64.deb
+  [ -f "$deb" ] || fail "cross: no ${name}_arm64.deb: $(ls "$root/build/one")"
+  [ "$(dpkg-deb -f "$deb" Architecture)" = arm64 ] ||
+    fail "cross: Architecture $(dpkg-deb -f "$deb" Architecture)"
+  dpkg-deb -x "$deb" "$dir/x"
+  endpoint=$dir/x/usr/lib/cgi-bin/getgroups.cgi
+  readelf -h "$endpoint" | grep -q 'Machine: *AArch64' ||
+    fail "cross: not an aarch64 executable: $(readelf -h "$endpoint" | grep Machine)"
+  depends=$(dpkg-deb -f "$deb" Depends)
+  named=$(echo "$depends" | tr '|' ',' | tr ',' '\n' | sed 's/^ *//; s/[ (].*//')
+  for library in $(readelf -dW "$endpoint" | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p'); do
+    owner=$(in_root dpkg -S "*/aarch64-linux-gnu/$library" | sed 's/:.*//' | sort -u)
+    echo "$named" | grep -qxF "$owner" ||
+      fail "cross: Depends lacks $owner (holds $library): $depends"
+  done
+  logged lintian-install in_root apt-get install -y --no-install-recommends lintian
+  as_builder lintian --fail-on error,warning --display-info \
+    "/build/one/${name}_arm64.changes" >"$dir/lintian.log" 2>&1 ||
+    fail "cross: lintian: $(cat "$dir/lintian.log")"
+  sed 's/^/  | /' "$dir/lintian.log"
+  echo "cross-built: $(basename "$deb"), Depends: $depends"
+}
+
+jobs_run="$releases cross-$(debian_newest_released)"
+for job in $jobs_run; do
+  case $job in
+  cross-*) (cross_round "${job#cross-}") >"$work/$job.log" 2>&1 & ;;
+  *) (round "$job") >"$work/$job.log" 2>&1 & ;;
+  esac
+  echo $! >"$work/$job.pid"
 done
 failed=""
-for release in $releases; do
-  wait "$(cat "$work/$release.pid")" || failed="$failed $release"
-  echo "== $release"
-  cat "$work/$release.log"
+for job in $jobs_run; do
+  wait "$(cat "$work/$job.pid")" || failed="$failed $job"
+  echo "== $job"
+  cat "$work/$job.log"
 done
-[ -z "$failed" ] || fail "releases:$failed"
-echo "ok: $name built from its .dsc alone in clean$(echo " $releases" | sed 's/ /, /g; s/^,//') roots, reproducibly, lintian-clean, the same as CPack's .deb in files, fields and maintainer scripts' effects"
+[ -z "$failed" ] || fail "failed:$failed"
+echo "ok: $name built from its .dsc alone in clean$(echo " $releases" | sed 's/ /, /g; s/^,//') roots, reproducibly, lintian-clean, the same as CPack's .deb in files, fields and maintainer scripts' effects; cross-built for arm64 on $(debian_newest_released)"
