@@ -192,7 +192,7 @@ logged() { # WHAT COMMAND...: the command's output in $dir/WHAT.log; a
   # failure shows its error lines and its end
   what=$1
   shift
-  "$@" >"$dir/$what.log" 2>&1 || fail "$what: $(grep -iE 'error|not found|fail' "$dir/$what.log" | head -n 20)
+  "$@" >"$dir/$what.log" 2>&1 || fail "$what: $(grep -E 'error:|Error |not found|FAILED' "$dir/$what.log" | head -n 20)
 ...
 $(tail -n 15 "$dir/$what.log")"
 }
