@@ -12,10 +12,14 @@
 # Debian's alone, the server setups, README.Debian, the changelog, the
 # deployment notes, the sample data file and lintian's overrides, is the
 # component debian, which only the package installs.
-# The changelog's latest entry names the version being packaged.
-file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/changelog changelog_head LIMIT_COUNT 1)
+# The changelog is the source package's, debian/changelog, the one both
+# packages ship; its latest entry names the version being packaged. A
+# changed changelog configures again, so that the check sees it.
+set(changelog ${PROJECT_SOURCE_DIR}/debian/changelog)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${changelog})
+file(STRINGS ${changelog} changelog_head LIMIT_COUNT 1)
 if(NOT changelog_head MATCHES "^getgroups \\(${PROJECT_VERSION}\\) ")
-  message(FATAL_ERROR "packaging/changelog starts with \"${changelog_head}\"; "
+  message(FATAL_ERROR "debian/changelog starts with \"${changelog_head}\"; "
     "add an entry for ${PROJECT_VERSION}")
 endif()
 
@@ -23,7 +27,7 @@ set(doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/${PROJECT_NAME})
 # Documents as Debian compresses them; -n: no name or time in the gzip
 # header, so the bytes depend on the text alone.
 set(doc_gz "")
-foreach(text IN ITEMS ${CMAKE_CURRENT_LIST_DIR}/changelog
+foreach(text IN ITEMS ${changelog}
                       ${PROJECT_SOURCE_DIR}/docs/deploy.md)
   get_filename_component(name ${text} NAME)
   set(gz ${CMAKE_CURRENT_BINARY_DIR}/${name}.gz)

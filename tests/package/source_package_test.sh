@@ -27,7 +27,7 @@
 #      stays off), removal, install again, purge (the machine as before).
 #   7. a cross build for arm64 (-aarm64 -Pcross,nocheck) in a clean root of
 #      the newest released Debian, with arm64's build dependencies.
-# debian/changelog and debian/copyright must say what packaging/'s do.
+# debian/copyright must say what packaging/'s does.
 # The whole test runs in mount and PID namespaces of its own: what it mounts
 # goes with them, however it ends.
 # Usage: source_package_test.sh [RELEASE...]   (default: every released one;
@@ -79,8 +79,6 @@ trap 'exit 129' HUP
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-cmp -s "$source/debian/changelog" "$source/packaging/changelog" ||
-  fail "debian/changelog and packaging/changelog differ: $(diff "$source/packaging/changelog" "$source/debian/changelog" | head -n 20)"
 cmp -s "$source/debian/copyright" "$source/packaging/copyright" ||
   fail "debian/copyright and packaging/copyright differ: $(diff "$source/packaging/copyright" "$source/debian/copyright" | head -n 20)"
 
