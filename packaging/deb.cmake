@@ -22,6 +22,8 @@ if(NOT changelog_head MATCHES "^getgroups \\(${PROJECT_VERSION}\\) ")
   message(FATAL_ERROR "debian/changelog starts with \"${changelog_head}\"; "
     "add an entry for ${PROJECT_VERSION}")
 endif()
+# So is the project's copyright file, debian/copyright.
+set(own_copyright ${PROJECT_SOURCE_DIR}/debian/copyright)
 
 set(doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/${PROJECT_NAME})
 # Documents as Debian compresses them; -n: no name or time in the gzip
@@ -60,16 +62,16 @@ if(GETGROUPS_STATIC AND getgroups_bundled_writer)
   add_custom_command(OUTPUT ${copyright}
     COMMAND ${CMAKE_COMMAND} -DMAP=${link_map} -DLINK_DIR=${getgroups_link_dir}
       -DBUILD_DIR=${PROJECT_BINARY_DIR} -DROOT=${CMAKE_SYSROOT}
-      -DOWN=${CMAKE_CURRENT_LIST_DIR}/copyright -DOUT=${copyright}
+      -DOWN=${own_copyright} -DOUT=${copyright}
       -P ${CMAKE_CURRENT_LIST_DIR}/static-copyright.cmake
-    DEPENDS getgroups ${CMAKE_CURRENT_LIST_DIR}/copyright
+    DEPENDS getgroups ${own_copyright}
       ${CMAKE_CURRENT_LIST_DIR}/static-copyright.cmake
       ${CMAKE_CURRENT_LIST_DIR}/static-copyright.sh
       ${CMAKE_CURRENT_LIST_DIR}/link-map.cmake
     VERBATIM)
   add_custom_target(getgroups_copyright ALL DEPENDS ${copyright})
 else()
-  set(copyright ${CMAKE_CURRENT_LIST_DIR}/copyright)
+  set(copyright ${own_copyright})
 endif()
 install(FILES ${copyright} DESTINATION ${doc_dir} COMPONENT doc)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.Debian ${doc_gz}

@@ -27,7 +27,6 @@
 #      stays off), removal, install again, purge (the machine as before).
 #   7. a cross build for arm64 (-aarm64 -Pcross,nocheck) in a clean root of
 #      the newest released Debian, with arm64's build dependencies.
-# debian/copyright must say what packaging/'s does.
 # The whole test runs in mount and PID namespaces of its own: what it mounts
 # goes with them, however it ends.
 # Usage: source_package_test.sh [RELEASE...]   (default: every released one;
@@ -78,9 +77,6 @@ trap cleanup EXIT
 trap 'exit 129' HUP
 trap 'exit 130' INT
 trap 'exit 143' TERM
-
-cmp -s "$source/debian/copyright" "$source/packaging/copyright" ||
-  fail "debian/copyright and packaging/copyright differ: $(diff "$source/packaging/copyright" "$source/debian/copyright" | head -n 20)"
 
 # 1. The source package.
 version=$(dpkg-parsechangelog -l "$source/debian/changelog" -S Version)
