@@ -17,12 +17,15 @@
 # changed changelog configures again, so that the check sees it.
 set(changelog ${PROJECT_SOURCE_DIR}/debian/changelog)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${changelog})
-file(STRINGS ${changelog} changelog_head LIMIT_COUNT 1)
+# Its first line, read as text: file(STRINGS) would give a list, its ";"
+# escaped in the message.
+file(READ ${changelog} changelog_head LIMIT 200)
+string(REGEX MATCH "^[^\n]*" changelog_head "${changelog_head}")
 if(NOT changelog_head MATCHES "^getgroups \\(${PROJECT_VERSION}\\) ")
   message(FATAL_ERROR "debian/changelog starts with \"${changelog_head}\"; "
     "add an entry for ${PROJECT_VERSION}")
 endif()
-# So is the project's copyright file, debian/copyright.
+# The project's copyright file is the source package's too.
 set(own_copyright ${PROJECT_SOURCE_DIR}/debian/copyright)
 
 set(doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/${PROJECT_NAME})
