@@ -12,18 +12,27 @@
 # Debian's alone, the server setups, README.Debian, the changelog, the
 # deployment notes, the sample data file and lintian's overrides, is the
 # component debian, which only the package installs.
-# The changelog's latest entry names the version being packaged.
-file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/changelog changelog_head LIMIT_COUNT 1)
+# The changelog is the source package's, debian/changelog, the one both
+# packages ship; its latest entry names the version being packaged. A
+# changed changelog configures again, so that the check sees it.
+set(changelog ${PROJECT_SOURCE_DIR}/debian/changelog)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${changelog})
+# Its first line, read as text: file(STRINGS) would give a list, its ";"
+# escaped in the message.
+file(READ ${changelog} changelog_head LIMIT 200)
+string(REGEX MATCH "^[^\n]*" changelog_head "${changelog_head}")
 if(NOT changelog_head MATCHES "^getgroups \\(${PROJECT_VERSION}\\) ")
-  message(FATAL_ERROR "packaging/changelog starts with \"${changelog_head}\"; "
+  message(FATAL_ERROR "debian/changelog starts with \"${changelog_head}\"; "
     "add an entry for ${PROJECT_VERSION}")
 endif()
+# The project's copyright file is the source package's too.
+set(own_copyright ${PROJECT_SOURCE_DIR}/debian/copyright)
 
 set(doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/${PROJECT_NAME})
 # Documents as Debian compresses them; -n: no name or time in the gzip
 # header, so the bytes depend on the text alone.
 set(doc_gz "")
-foreach(text IN ITEMS ${CMAKE_CURRENT_LIST_DIR}/changelog
+foreach(text IN ITEMS ${changelog}
                       ${PROJECT_SOURCE_DIR}/docs/deploy.md)
   get_filename_component(name ${text} NAME)
   set(gz ${CMAKE_CURRENT_BINARY_DIR}/${name}.gz)
@@ -56,16 +65,16 @@ if(GETGROUPS_STATIC AND getgroups_bundled_writer)
   add_custom_command(OUTPUT ${copyright}
     COMMAND ${CMAKE_COMMAND} -DMAP=${link_map} -DLINK_DIR=${getgroups_link_dir}
       -DBUILD_DIR=${PROJECT_BINARY_DIR} -DROOT=${CMAKE_SYSROOT}
-      -DOWN=${CMAKE_CURRENT_LIST_DIR}/copyright -DOUT=${copyright}
+      -DOWN=${own_copyright} -DOUT=${copyright}
       -P ${CMAKE_CURRENT_LIST_DIR}/static-copyright.cmake
-    DEPENDS getgroups ${CMAKE_CURRENT_LIST_DIR}/copyright
+    DEPENDS getgroups ${own_copyright}
       ${CMAKE_CURRENT_LIST_DIR}/static-copyright.cmake
       ${CMAKE_CURRENT_LIST_DIR}/static-copyright.sh
       ${CMAKE_CURRENT_LIST_DIR}/link-map.cmake
     VERBATIM)
   add_custom_target(getgroups_copyright ALL DEPENDS ${copyright})
 else()
-  set(copyright ${CMAKE_CURRENT_LIST_DIR}/copyright)
+  set(copyright ${own_copyright})
 endif()
 install(FILES ${copyright} DESTINATION ${doc_dir} COMPONENT doc)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.Debian ${doc_gz}

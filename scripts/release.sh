@@ -286,11 +286,11 @@ rr_run --export=silent-never --keepunreferencedfiles includedeb stable "$keyring
 # know, and the .debs beside the repository.
 for file in "getgroups-$version.tar.gz" "${debs[@]}"; do
   if [ -e "$out/$file" ] && ! cmp -s "$out/$file" "$work/new/$file"; then
-    die "$file was published already with other content; a changed package needs a new version (CMakeLists.txt, packaging/changelog)"
+    die "$file was published already with other content; a changed package needs a new version (CMakeLists.txt, debian/changelog)"
   fi
 done
 if [ -n "$recipes" ] && [ -e "$out/$recipes" ] && ! diff -r "$out/$recipes" "$work/new/$recipes" >/dev/null; then
-  die "$recipes was published already with other content; a changed recipe needs a new version (CMakeLists.txt, packaging/changelog)"
+  die "$recipes was published already with other content; a changed recipe needs a new version (CMakeLists.txt, debian/changelog)"
 fi
 if ! rr_run export stable; then
   if grep -Eqi 'gpgme|sign' "$work/reprepro.log"; then

@@ -76,6 +76,20 @@ expected="./etc/apache2/conf-available/getgroups.conf
 ./usr/share/doc/getgroups/examples/data.conf
 ./usr/share/lintian/overrides/getgroups"
 [ "$files" = "$(echo "$expected" | sort)" ] || fail "file list: $files"
+# The changelog and the copyright file are the source package's, debian/'s;
+# a static endpoint's copyright file goes on with the libraries it embeds.
+doc=$scratch/root/usr/share/doc/getgroups
+gzip -dc "$doc/changelog.gz" | cmp -s - "$source/debian/changelog" ||
+  fail "changelog.gz is not debian/changelog: $(gzip -dc "$doc/changelog.gz" | diff - "$source/debian/changelog" | head -n 10)"
+if [ "$linkage" = static ]; then
+  head -c "$(wc -c <"$source/debian/copyright")" "$doc/copyright" >"$scratch/own-copyright"
+  is="does not start as"
+else
+  cp "$doc/copyright" "$scratch/own-copyright"
+  is="is not"
+fi
+cmp -s "$scratch/own-copyright" "$source/debian/copyright" ||
+  fail "the copyright file $is debian/copyright: $(diff "$scratch/own-copyright" "$source/debian/copyright" | head -n 10)"
 dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles >"$scratch/conffiles"
 [ "$(cat "$scratch/conffiles")" = "/etc/apache2/conf-available/getgroups.conf
 /etc/lighttpd/conf-available/50-getgroups.conf" ] ||

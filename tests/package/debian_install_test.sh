@@ -123,7 +123,7 @@ if taken 'docs' || taken 'choice-*' || taken 'upgrade-*'; then
   sed -i "s/^  VERSION $version$/  VERSION $next/" "$newer_tree/CMakeLists.txt"
   { printf 'getgroups (%s) unstable; urgency=medium\n\n  * A newer version for the package test.\n\n' "$next"
     printf ' -- The getgroups authors <getgroups@example.org>  Thu, 01 Jan 2026 00:00:00 +0000\n\n'
-    cat "$source/packaging/changelog"; } >"$newer_tree/packaging/changelog"
+    cat "$source/debian/changelog"; } >"$newer_tree/debian/changelog"
   echo "# $next" >>"$newer_tree/packaging/apache2/getgroups.conf"
   cmake -S "$newer_tree" -B "$newer_tree/build" -G Ninja -DGETGROUPS_BUILD_TESTS=OFF \
     -DGETGROUPS_BUILD_BENCH=OFF "-DGETGROUPS_DATA_FILE=$data_file" >/dev/null

@@ -35,9 +35,9 @@ else
     printf '  * Apache conffile getgroups.conf: a comment added.\n\n'
     printf ' -- The getgroups authors <getgroups@example.org>  %s\n\n' \
       "$(date -u -R -d @"$(git log -1 --format=%ct)")"
-    cat packaging/changelog
-  } >packaging/changelog.new
-  mv packaging/changelog.new packaging/changelog
+    cat debian/changelog
+  } >debian/changelog.new
+  mv debian/changelog.new debian/changelog
   message="Version $next"
 fi
 git -c user.name=test -c user.email=test@invalid commit -q -am "$message"

@@ -1,0 +1,339 @@
+#!/bin/sh
+# SPDX-FileCopyrightText: 2026 The getgroups authors
+# SPDX-License-Identifier: MIT
+# The Debian source package (debian/) as Debian builds it, against the .deb
+# that CPack makes of the same sources:
+#   1. the sources as they stand (committed or not, as copy_sources takes
+#      them) become a source package here (dpkg-buildpackage -S; the copy is
+#      clean, so debian/rules clean, which needs debhelper, is not run);
+#   2. in a clean root of each released Debian of scripts/debian-releases
+#      (mmdebstrap --variant=buildd): apt-get build-dep of the .dsc, then
+#      dpkg-buildpackage -b from the .dsc alone, as a user and without a
+#      network, its tests included (debian/rules);
+#   3. a second build from another folder, under another umask, time zone
+#      and locale, gives the same .debs byte for byte;
+#   4. lintian of that release passes the source and binary uploads with no
+#      error or warning;
+#   5. CPack's .deb of the same sources (as scripts/dist.sh builds it) has
+#      the same files with the same modes and owners and, but for the
+#      executable, the same bytes; the same conffiles, maintainer scripts'
+#      names and control fields (Depends and Recommends among them);
+#   6. each .deb, behind the release's Apache and lighttpd (installed, not
+#      started: policy-rc.d), goes through the same life
+#      (source_package_life.sh) with the same
+#      result in /etc/apache2, /etc/lighttpd, /var/lib/apache2,
+#      /var/lib/getgroups and dpkg's package list: first install (both
+#      confs enabled), a2disconf getgroups, reinstall and upgrade (the conf
+#      stays off), removal, install again, purge (the machine as before).
+#   7. a cross build for arm64 (-aarm64 -Pcross,nocheck) in a clean root of
+#      the newest released Debian, with arm64's build dependencies.
+# The whole test runs in mount and PID namespaces of its own: what it mounts
+# goes with them, however it ends.
+# Usage: source_package_test.sh [RELEASE...]   (default: every released one;
+#   the cross build runs in every case)
+# Environment: SOURCE_PACKAGE_CACHE (default /var/cache/getgroups-source-package)
+# keeps per release the mmdebstrap tarball (remade after a day) and apt's
+# downloads; SOURCE_PACKAGE_DIR (default /var/tmp) is where the roots go.
+set -eu
+if [ "${GETGROUPS_SOURCE_PACKAGE_NS:-}" != 1 ] && [ "$(id -u)" -eq 0 ]; then
+  exec unshare --mount --propagation private --pid --mount-proc --fork \
+    --kill-child=KILL env GETGROUPS_SOURCE_PACKAGE_NS=1 sh "$0" "$@"
+fi
+here=$(cd "$(dirname "$0")" && pwd)
+source=$(cd "$here/../.." && pwd)
+. "$here/common.sh"
+debian_releases=$source/scripts/debian-releases
+. "$source/scripts/debian-releases.sh"
+[ "$(id -u)" -eq 0 ] || skip "needs root: it makes roots with mmdebstrap and mounts into them"
+for tool in mmdebstrap:mmdebstrap dpkg-buildpackage:dpkg-dev unshare:util-linux flock:util-linux; do
+  command -v "${tool%%:*}" >/dev/null ||
+    fail "${tool%%:*} is missing: install the Debian package ${tool#*:}"
+done
+
+releases=""
+for release in "${@:-}"; do
+  [ -n "$release" ] || continue
+  releases="$releases $(debian_codename "$release")" || exit 2
+done
+[ -n "$releases" ] || releases=$(debian_released | paste -sd ' ')
+
+# The roots are large: they go to SOURCE_PACKAGE_DIR. Nothing is removed
+# while something is mounted under it.
+work=$(mktemp -d "${SOURCE_PACKAGE_DIR:-/var/tmp}/getgroups-source-package.XXXXXX")
+cleanup() {
+  status=$?
+  set +e
+  awk -v w="$work" 'index($2, w "/") == 1 { print $2 }' /proc/self/mounts |
+    sort -r | while IFS= read -r mount; do umount -l "$mount"; done
+  if awk -v w="$work" 'index($2, w "/") == 1 { found = 1 } END { exit !found }' /proc/self/mounts; then
+    echo "still mounted under $work; left in place" >&2
+  else
+    rm -rf --one-file-system "$work"
+  fi
+  rm -rf "$scratch"
+  exit "$status"
+}
+trap cleanup EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+# 1. The source package.
+version=$(dpkg-parsechangelog -l "$source/debian/changelog" -S Version)
+name=getgroups_$version
+copy_sources "$work/src/getgroups-$version"
+(cd "$work/src/getgroups-$version" && dpkg-buildpackage -S -us -uc -nc -d) \
+  >"$work/source.log" 2>&1 || fail "dpkg-buildpackage -S: $(cat "$work/source.log")"
+for file in "$name.dsc" "$name.tar.xz" "${name}_source.changes"; do
+  [ -f "$work/src/$file" ] || fail "the source build made no $file"
+done
+echo "source package: $(cd "$work/src" && echo "$name".*)"
+
+# The comparisons.
+# entries DEB: each file and folder, mode, owner and group.
+entries() { dpkg-deb -c "$1" | awk '{ print $1, $2, $6 }'; }
+control_file() { # DEB NAME: a file of the control archive, or nothing
+  dpkg-deb --ctrl-tarfile "$1" | tar -xOf - "./$2" 2>/dev/null || :
+}
+compare_debs() { # DH_DEB CPACK_DEB DIR: fails naming what differs
+  entries "$1" >"$3/dh.entries"
+  entries "$2" >"$3/cpack.entries"
+  diff "$3/dh.entries" "$3/cpack.entries" >"$3/entries.diff" ||
+    fail "the file lists differ (< dh, > CPack): $(cat "$3/entries.diff")"
+  dpkg-deb -x "$1" "$3/dh.x"
+  dpkg-deb -x "$2" "$3/cpack.x"
+  # The executable is built by two build systems with their own flags and
+  # stripping; every other file is the same file.
+  (cd "$3/dh.x" && find . -type f ! -path ./usr/lib/cgi-bin/getgroups.cgi) |
+    while IFS= read -r file; do
+      cmp -s "$3/dh.x/$file" "$3/cpack.x/$file" ||
+        fail "$file differs: $(diff "$3/dh.x/$file" "$3/cpack.x/$file" 2>&1 | head -n 10)"
+    done
+  for part in conffiles triggers; do
+    control_file "$1" "$part" | sort >"$3/dh.$part"
+    control_file "$2" "$part" | sort >"$3/cpack.$part"
+    cmp -s "$3/dh.$part" "$3/cpack.$part" ||
+      fail "$part differ (< dh, > CPack): $(diff "$3/dh.$part" "$3/cpack.$part")"
+  done
+  [ -s "$3/dh.conffiles" ] || fail "no conffiles"
+  # md5sums is dh's alone (dpkg makes the sums on install otherwise).
+  dh_scripts=$(dpkg-deb -I "$1" | awk '$NF ~ /^(pre|post)(inst|rm)$/ { print $NF }' | sort | paste -sd ' ')
+  cpack_scripts=$(dpkg-deb -I "$2" | awk '$NF ~ /^(pre|post)(inst|rm)$/ { print $NF }' | sort | paste -sd ' ')
+  [ "$dh_scripts" = "$cpack_scripts" ] ||
+    fail "maintainer scripts: dh $dh_scripts, CPack $cpack_scripts"
+  for field in Package Version Architecture Maintainer Depends Pre-Depends \
+    Recommends Suggests Conflicts Breaks Provides Section Priority \
+    Static-Built-Using Description; do
+    dh_value=$(dpkg-deb -f "$1" "$field")
+    cpack_value=$(dpkg-deb -f "$2" "$field")
+    [ "$dh_value" = "$cpack_value" ] ||
+      fail "$field: dh '$dh_value', CPack '$cpack_value'"
+  done
+}
+
+# make_root RELEASE CACHE: a clean root of RELEASE in $dir/root ($root),
+# from the mmdebstrap tarball kept in CACHE (made again after a day), with
+# apt's downloads kept there too, the source package in /build/upload and
+# the builder's user. One job at a time uses a CACHE.
+make_root() {
+  root=$dir/root
+  mkdir -p "$root" "$2/archives/partial"
+  # What apt needs for this release (scripts/debian-releases), as a file
+  # for mmdebstrap and the root alike.
+  debian_apt_options "$1" | sed 's/$/;/' >"$dir/apt.conf"
+  apt_options=""
+  [ ! -s "$dir/apt.conf" ] || apt_options=--aptopt=$dir/apt.conf
+  exec 8>"$2/lock"
+  flock 8
+  if [ -z "$(find "$2/root.tar" -mmin -1440 2>/dev/null)" ]; then
+    echo "mmdebstrap $1"
+    rm -rf "$2/tmp" && mkdir "$2/tmp"
+    # shellcheck disable=SC2086 # none or one word
+    TMPDIR=$2/tmp mmdebstrap --quiet --variant=buildd $apt_options \
+      "$1" "$2/new.tar" || fail "mmdebstrap $1"
+    mv "$2/new.tar" "$2/root.tar"
+  fi
+  tar -C "$root" -xf "$2/root.tar"
+  mount -t proc proc "$root/proc"
+  mount --bind /sys "$root/sys"
+  mount --bind /dev "$root/dev"
+  mount --bind /dev/pts "$root/dev/pts"
+  mount -t tmpfs tmpfs "$root/dev/shm"
+  mount --bind "$2/archives" "$root/var/cache/apt/archives"
+  cp "$dir/apt.conf" "$root/etc/apt/apt.conf.d/99getgroups"
+  # Servers the packages install are not started.
+  printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
+  chmod 755 "$root/usr/sbin/policy-rc.d"
+  # The builder: a user of its own, as Debian's build daemons have.
+  echo "builder:x:1000:1000::/build:/bin/sh" >>"$root/etc/passwd"
+  echo "builder:x:1000:" >>"$root/etc/group"
+  mkdir -p "$root/build/upload"
+  cp "$work/src/$name.dsc" "$work/src/$name.tar.xz" "$work/src/${name}_source.changes" \
+    "$work/src/${name}_source.buildinfo" "$root/build/upload/"
+  cp "$here/source_package_life.sh" "$root/build/life.sh"
+  chown -R 1000:1000 "$root/build"
+}
+in_root() {
+  chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root \
+    LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive "$@"
+}
+# As the builder, without a network: only the loopback device, down.
+as_builder() {
+  unshare --net chroot --userspec=1000:1000 --groups=1000 "$root" env -i \
+    PATH=/usr/bin:/bin HOME=/build LANG=C.UTF-8 "$@"
+}
+logged() { # WHAT COMMAND...: the command's output in $dir/WHAT.log; a
+  # failure shows its error lines and its end
+  what=$1
+  shift
+  "$@" >"$dir/$what.log" 2>&1 || fail "$what: $(grep -E 'error:|Error |not found|FAILED' "$dir/$what.log" | head -n 20)
+...
+$(tail -n 15 "$dir/$what.log")"
+}
+cache_dir=${SOURCE_PACKAGE_CACHE:-/var/cache/getgroups-source-package}
+jobs=$(nproc)
+# shellcheck disable=SC2016 # expanded in the root
+build='set -eu
+  mkdir -p "$1" && cd "$1"
+  dpkg-source -x /build/upload/'"$name"'.dsc src
+  shift
+  cd src && dpkg-buildpackage -b -us -uc "$@"'
+
+# 2. to 6. in a clean root of RELEASE; its output goes to the log.
+round() {
+  release=$1
+  dir=$work/$release
+  make_root "$release" "$cache_dir/$release"
+
+  echo "apt-get build-dep $name.dsc"
+  logged update in_root apt-get update
+  logged build-dep in_root apt-get build-dep -y --no-install-recommends \
+    "/build/upload/$name.dsc"
+  arch=$(in_root dpkg --print-architecture)
+  echo "dpkg-buildpackage -b from the .dsc"
+  logged build as_builder env DEB_BUILD_OPTIONS=parallel="$jobs" \
+    sh -c "umask 022 && $build" sh /build/one
+  other=/build/another-folder-with-a-much-longer-name/and/deeper
+  logged build-again as_builder env DEB_BUILD_OPTIONS=parallel="$jobs" \
+    TZ=KIRI-14 LC_ALL=C sh -c "umask 077 && $build" sh "$other"
+  debs=$(cd "$root/build/one" && ls ./*.deb)
+  [ -f "$root/build/one/${name}_$arch.deb" ] ||
+    fail "$release: the build made no ${name}_$arch.deb: $debs"
+  for deb in $debs; do
+    cmp "$root/build/one/$deb" "$root$other/$deb" >/dev/null 2>&1 || {
+      for build_dir in "$root/build/one" "$root$other"; do
+        dpkg-deb -I "$build_dir/$deb" >"$build_dir/$deb.info"
+        dpkg-deb -c "$build_dir/$deb" >"$build_dir/$deb.list"
+        mkdir -p "$build_dir/$deb.x" && dpkg-deb -R "$build_dir/$deb" "$build_dir/$deb.x"
+      done
+      fail "$release: $deb differs between the two builds: $(
+        diff "$root/build/one/$deb.info" "$root$other/$deb.info" || :
+        diff "$root/build/one/$deb.list" "$root$other/$deb.list" || :
+        diff -r "$root/build/one/$deb.x" "$root$other/$deb.x" 2>&1 | head -n 20)"
+    }
+  done
+  echo "reproducible: $(echo "$debs" | sed 's|^\./||' | paste -sd ' ')"
+
+  echo "lintian, Apache and lighttpd"
+  logged install-tools in_root apt-get install -y --no-install-recommends \
+    lintian apache2 lighttpd file
+  as_builder lintian --fail-on error,warning --display-info \
+    "/build/upload/${name}_source.changes" "/build/one/${name}_${arch}.changes" \
+    >"$dir/lintian.log" 2>&1 || fail "$release: lintian: $(cat "$dir/lintian.log")"
+  sed 's/^/  | /' "$dir/lintian.log"
+
+  echo "CPack's .deb of the same sources"
+  # shellcheck disable=SC2016 # expanded in the root
+  logged cpack as_builder sh -c 'set -eu
+    cd /build && dpkg-source -x "/build/upload/$1.dsc" cpack
+    cd cpack
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DGETGROUPS_BUILD_TESTS=OFF
+    cmake --build build
+    cd build && cpack -G DEB' sh "$name"
+  dh_deb=$root/build/one/${name}_$arch.deb
+  cpack_deb=$root/build/cpack/build/${name}_$arch.deb
+  [ -f "$cpack_deb" ] || fail "$release: cpack made no $cpack_deb"
+  mkdir -p "$dir/compare"
+  compare_debs "$dh_deb" "$cpack_deb" "$dir/compare"
+  echo "same as CPack's: files, modes, owners, contents but the executable, conffiles, triggers, fields"
+
+  # The newer version of each: the same .deb with a higher version, so that
+  # the upgrade runs the maintainer scripts as an upgrade does.
+  for kind in dh cpack; do
+    eval "deb=\$${kind}_deb"
+    mkdir -p "$root/build/life-$kind"
+    dpkg-deb -R "$deb" "$dir/newer-$kind"
+    sed -i "s/^Version: .*/Version: $version+1/" "$dir/newer-$kind/DEBIAN/control"
+    dpkg-deb --root-owner-group -b "$dir/newer-$kind" "$root/build/life-$kind/newer.deb" >/dev/null
+    cp "$deb" "$root/build/life-$kind/this.deb"
+    in_root sh /build/life.sh "/build/life-$kind/this.deb" \
+      "/build/life-$kind/newer.deb" "/build/life-$kind" ||
+      fail "$release: the $kind .deb's life failed"
+  done
+  for step in "$root"/build/life-dh/[0-9]-*; do
+    step=${step##*/}
+    diff "$root/build/life-dh/$step" "$root/build/life-cpack/$step" \
+      >"$dir/$step.diff" ||
+      fail "$release: after $step, the dh .deb left another state than CPack's (< dh, > CPack): $(cat "$dir/$step.diff")"
+  done
+  echo "the same life behind Apache and lighttpd: installed, disabled, reinstalled, upgraded, removed, installed again, purged"
+}
+
+# 7. The cross build for 64-bit Arm in a clean root of the newest released
+# Debian, with arm64 as a foreign architecture: its build dependencies for
+# arm64 (the cross and nocheck profiles: no tests, which would run arm64
+# code), the package that lintian passes, an aarch64 executable, and
+# Depends naming the package of each library it needs, as that root's dpkg
+# knows them for arm64. Its own cache, so that it runs beside the rounds.
+cross_round() {
+  release=$1
+  dir=$work/cross-$release
+  make_root "$release" "$cache_dir/$release-cross"
+  echo "dpkg-buildpackage -aarm64 -Pcross,nocheck from the .dsc"
+  logged add-architecture in_root dpkg --add-architecture arm64
+  logged update in_root apt-get update
+  logged cross-tools in_root apt-get install -y --no-install-recommends \
+    crossbuild-essential-arm64
+  logged build-dep in_root apt-get build-dep -y --no-install-recommends \
+    -aarm64 -Pcross,nocheck "/build/upload/$name.dsc"
+  logged build as_builder env DEB_BUILD_OPTIONS=parallel="$jobs" \
+    sh -c "umask 022 && $build" sh /build/one -aarm64 -Pcross,nocheck
+  deb=$root/build/one/${name}_arm64.deb
+  [ -f "$deb" ] || fail "cross: no ${name}_arm64.deb: $(ls "$root/build/one")"
+  [ "$(dpkg-deb -f "$deb" Architecture)" = arm64 ] ||
+    fail "cross: Architecture $(dpkg-deb -f "$deb" Architecture)"
+  dpkg-deb -x "$deb" "$dir/x"
+  endpoint=$dir/x/usr/lib/cgi-bin/getgroups.cgi
+  readelf -h "$endpoint" | grep -q 'Machine: *AArch64' ||
+    fail "cross: not an aarch64 executable: $(readelf -h "$endpoint" | grep Machine)"
+  depends=$(dpkg-deb -f "$deb" Depends)
+  named=$(echo "$depends" | tr '|' ',' | tr ',' '\n' | sed 's/^ *//; s/[ (].*//')
+  for library in $(readelf -dW "$endpoint" | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p'); do
+    owner=$(in_root dpkg -S "*/aarch64-linux-gnu/$library" | sed 's/:.*//' | sort -u)
+    echo "$named" | grep -qxF "$owner" ||
+      fail "cross: Depends lacks $owner (holds $library): $depends"
+  done
+  logged lintian-install in_root apt-get install -y --no-install-recommends lintian
+  as_builder lintian --fail-on error,warning --display-info \
+    "/build/one/${name}_arm64.changes" >"$dir/lintian.log" 2>&1 ||
+    fail "cross: lintian: $(cat "$dir/lintian.log")"
+  sed 's/^/  | /' "$dir/lintian.log"
+  echo "cross-built: $(basename "$deb"), Depends: $depends"
+}
+
+jobs_run="$releases cross-$(debian_newest_released)"
+for job in $jobs_run; do
+  case $job in
+  cross-*) (cross_round "${job#cross-}") >"$work/$job.log" 2>&1 & ;;
+  *) (round "$job") >"$work/$job.log" 2>&1 & ;;
+  esac
+  echo $! >"$work/$job.pid"
+done
+failed=""
+for job in $jobs_run; do
+  wait "$(cat "$work/$job.pid")" || failed="$failed $job"
+  echo "== $job"
+  cat "$work/$job.log"
+done
+[ -z "$failed" ] || fail "failed:$failed"
+echo "ok: $name built from its .dsc alone in clean$(echo " $releases" | sed 's/ /, /g; s/^,//') roots, reproducibly, lintian-clean, the same as CPack's .deb in files, fields and maintainer scripts' effects; cross-built for arm64 on $(debian_newest_released)"
