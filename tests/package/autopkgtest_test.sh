@@ -32,8 +32,8 @@
 # Usage: autopkgtest_test.sh [RELEASE...]   (default: every released one)
 # Environment: AUTOPKGTEST_DEBS=DIR takes DIR/CODENAME/*.deb instead of
 # building them; SOURCE_PACKAGE_CACHE and SOURCE_PACKAGE_DIR as for
-# source_package_test.sh (the tarballs are shared, apt's downloads are this
-# test's own: CACHE/CODENAME-autopkgtest).
+# source_package_test.sh (the tarballs are shared; apt's downloads are this
+# test's own, CACHE/CODENAME-autopkgtest, and each run's roots have copies).
 set -eu
 if [ "${GETGROUPS_AUTOPKGTEST_NS:-}" != 1 ] && [ "$(id -u)" -eq 0 ]; then
   exec unshare --mount --propagation private --pid --mount-proc --fork \
@@ -92,35 +92,36 @@ echo "source package: $name.dsc"
 
 cache_dir=${SOURCE_PACKAGE_CACHE:-/var/cache/getgroups-source-package}
 # make_root RELEASE ROOT: a clean root of RELEASE from the tarball in the
-# cache (made again after a day, as source_package_test.sh does; the lock
-# is held only while the tarball is read or made), with this test's own
-# apt downloads, servers not started, and the source package in
-# /build/upload.
+# cache (made again after a day, as source_package_test.sh does, under its
+# lock; a fresh one is read without it, as it is only ever replaced whole),
+# servers not started, the source package in /build/upload, and apt's
+# downloads of earlier runs (fill_archives).
 make_root() {
   root=$2
   cache=$cache_dir/$1
-  mkdir -p "$root" "$cache" "$cache_dir/$1-autopkgtest/archives/partial"
+  mkdir -p "$root" "$cache"
   debian_apt_options "$1" | sed 's/$/;/' >"$dir/apt.conf"
   apt_options=""
   [ ! -s "$dir/apt.conf" ] || apt_options=--aptopt=$dir/apt.conf
-  (
-    flock 8
-    if [ -z "$(find "$cache/root.tar" -mmin -1440 2>/dev/null)" ]; then
-      echo "mmdebstrap $1"
-      rm -rf "$cache/tmp" && mkdir "$cache/tmp"
-      # shellcheck disable=SC2086 # none or one word
-      TMPDIR=$cache/tmp mmdebstrap --quiet --variant=buildd $apt_options \
-        "$1" "$cache/new.tar" || fail "mmdebstrap $1"
-      mv "$cache/new.tar" "$cache/root.tar"
-    fi
-    tar -C "$root" -xf "$cache/root.tar"
-  ) 8>"$cache/lock"
+  if [ -z "$(find "$cache/root.tar" -mmin -1440 2>/dev/null)" ]; then
+    (
+      flock 8
+      if [ -z "$(find "$cache/root.tar" -mmin -1440 2>/dev/null)" ]; then
+        echo "mmdebstrap $1"
+        rm -rf "$cache/tmp" && mkdir "$cache/tmp"
+        # shellcheck disable=SC2086 # none or one word
+        TMPDIR=$cache/tmp mmdebstrap --quiet --variant=buildd $apt_options \
+          "$1" "$cache/new.tar" || fail "mmdebstrap $1"
+        mv "$cache/new.tar" "$cache/root.tar"
+      fi
+    ) 8>"$cache/lock"
+  fi
+  tar -C "$root" -xf "$cache/root.tar"
   mount -t proc proc "$root/proc"
   mount --bind /sys "$root/sys"
   mount --bind /dev "$root/dev"
   mount --bind /dev/pts "$root/dev/pts"
   mount -t tmpfs tmpfs "$root/dev/shm"
-  mount --bind "$cache_dir/$1-autopkgtest/archives" "$root/var/cache/apt/archives"
   cp "$dir/apt.conf" "$root/etc/apt/apt.conf.d/99getgroups"
   printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
   chmod 755 "$root/usr/sbin/policy-rc.d"
@@ -129,6 +130,26 @@ make_root() {
   mkdir -p "$root/build/upload"
   cp "$work/src/$name.dsc" "$work/src/$name.tar.xz" "$root/build/upload/"
   chown -R 1000:1000 "$root/build"
+  fill_archives "$1" "$root"
+}
+# Each root has apt's downloads folder of its own, filled from this test's
+# cache (CACHE/RELEASE-autopkgtest) and put back after the downloads
+# (keep_archives): apt locks that folder while it installs, so runs side by
+# side can't share it.
+fill_archives() { # RELEASE ROOT
+  mkdir -p "$cache_dir/$1-autopkgtest"
+  (
+    flock 9
+    find "$cache_dir/$1-autopkgtest" -maxdepth 1 -name '*.deb' \
+      -exec cp -l {} "$2/var/cache/apt/archives/" \;
+  ) 9>"$cache_dir/$1-autopkgtest/lock"
+}
+keep_archives() { # RELEASE ROOT
+  (
+    flock 9
+    find "$2/var/cache/apt/archives" -maxdepth 1 -name '*.deb' \
+      -exec cp -ln {} "$cache_dir/$1-autopkgtest/" \;
+  ) 9>"$cache_dir/$1-autopkgtest/lock"
 }
 in_root() { # ROOT COMMAND...
   in_root_=$1
@@ -163,6 +184,7 @@ round() {
     logged update in_root "$build_root" apt-get update
     logged build-dep in_root "$build_root" apt-get build-dep -y \
       --no-install-recommends -Pnocheck "/build/upload/$name.dsc"
+    keep_archives "$release" "$build_root"
     # shellcheck disable=SC2016 # expanded in the root
     logged build unshare --net chroot --userspec=1000:1000 --groups=1000 \
       "$build_root" env -i PATH=/usr/bin:/bin HOME=/build LANG=C.UTF-8 \
@@ -184,6 +206,7 @@ round() {
   # shellcheck disable=SC2086 # one word a package
   logged download in_root "$root" apt-get install -y --download-only \
     $test_depends
+  keep_archives "$release" "$root"
   echo "autopkgtest $(in_root "$root" dpkg-query -W -f '${Version}' autopkgtest), null runner, own network"
   upload_debs=$(for deb in $debs; do echo "/build/upload/$deb"; done)
   set +e
