@@ -34,6 +34,8 @@ apache_setup() {
     [ "$mpm" = "$1" ] || a2dismod -q -f "mpm_$mpm" >/dev/null
   done
   a2enmod -q "mpm_$1" "$2" >/dev/null
+  [ "$(a2query -M)" = "$1" ] && a2query -q -m "$2" ||
+    fail "Apache runs MPM '$(a2query -M)', modules: $(a2query -m | cut -d' ' -f1 | paste -sd ' ')"
 }
 
 # start SERVER / stop_all: with Debian's init scripts, as an admin's
