@@ -16,16 +16,24 @@
 #      and IPC namespaces of its own, with only a loopback device, so the
 #      servers the tests start on port 80 are the root's alone, and nothing
 #      of the machine's changes.
-# Why null: the tests declare needs-root, isolation-container and
-# breaks-testbed. Of the runners Debian 12's and 13's autopkgtest has that
-# need no container manager or VM image, none offers isolation-container
-# (null, chroot, schroot and unshare do not; only lxc, lxd, incus, podman,
-# docker and qemu do), and autopkgtest skips a test whose restriction its
-# runner lacks. The root made here is that container: new from the tarball
-# each run, its own network, and thrown away after, so the run tells
-# autopkgtest to take isolation-container and breaks-testbed as met
-# (--ignore-restrictions); needs-root is null's own as root. Any skipped
-# test, and any test that did not run, fails this test.
+# Why null: the tests declare needs-root, isolation-container (they start
+# servers on port 80) and breaks-testbed, and autopkgtest skips a test
+# whose restriction its runner's capabilities lack. What the runners that
+# need no container manager or VM image declare (their sources, as
+# installed):
+#   Debian 12, autopkgtest 5.28: null isolation-machine, root-on-testbed;
+#     chroot root-on-testbed; schroot revert; unshare revert,
+#     revert-full-system, root-on-testbed;
+#   Debian 13, autopkgtest 5.49: null root-on-testbed; the others as on 12.
+# unshare would meet breaks-testbed, but it runs the testbed in user and
+# mount namespaces only, on the machine's network: the servers would take
+# the machine's port 80. isolation-container needs lxc, lxd, incus,
+# podman, docker or qemu. So the testbed is the root made here: new from
+# the tarball each run, with its own network, thrown away after; the run
+# tells autopkgtest to take isolation-container and breaks-testbed as met
+# (--ignore-restrictions; without it both skip every test: "requires
+# testbed capability revert-full-system"), and needs-root is null's own as
+# root. Any skipped test, and any test that did not run, fails this test.
 # The servers the packages install are not started (policy-rc.d): the tests
 # start and stop them. The packages the tests depend on are downloaded before
 # the network goes; autopkgtest installs them from apt's cache.
@@ -226,19 +234,21 @@ round() {
   for out in "$root"/build/out/*-stdout; do
     [ ! -s "$out" ] || sed 's/^/  |   /' "$out"
   done
-  # Every test of debian/tests/control, each once, each PASS.
+  # Each test PASS (a SKIP fails here too), and every test of
+  # debian/tests/control run, each once.
+  not_passed=$(awk '$2 != "PASS" { print $1 }' "$summary" | sort -u)
+  [ -z "$not_passed" ] && [ "$status" -eq 0 ] ||
+    fail "$release: autopkgtest exit $status, not passed: $(awk '$2 != "PASS"' "$summary")
+$(for test in $not_passed; do
+      [ -s "$root/build/out/$test-stderr" ] || continue
+      echo "-- $test's stderr, its end:"
+      tail -n 15 "$root/build/out/$test-stderr"
+    done)"
   tests=$(sed -n 's/^Features: *test-name=//p; s/^Tests: *//p' "$source/debian/tests/control" |
     tr ' ,' '\n\n' | sed '/^$/d' | sort)
   ran=$(awk '{ print $1 }' "$summary" | sort)
   [ "$tests" = "$ran" ] ||
-    fail "$release: autopkgtest ran '$(echo "$ran" | paste -sd ' ')', debian/tests/control has '$(echo "$tests" | paste -sd ' ')'; exit $status: $(tail -n 40 "$dir/autopkgtest.log")"
-  not_passed=$(awk '$2 != "PASS" { print $1 }' "$summary")
-  [ -z "$not_passed" ] && [ "$status" -eq 0 ] ||
-    fail "$release: autopkgtest exit $status: $(awk '$2 != "PASS"' "$summary")
-$(for test in $not_passed; do
-      echo "-- $test's stderr, its end:"
-      tail -n 15 "$root/build/out/$test-stderr" 2>/dev/null
-    done)"
+    fail "$release: autopkgtest ran '$(echo "$ran" | paste -sd ' ')', debian/tests/control has '$(echo "$tests" | paste -sd ' ')'"
 }
 
 for release in $releases; do
