@@ -27,8 +27,11 @@ install_sample() {
 
 # apache_setup MPM MODULE: only that MPM and that CGI module on, as an
 # admin switches them (the MPM's neighbours off first: a2enmod refuses an
-# MPM while another is on).
+# MPM while another is on), and Debian's serve-cgi-bin.conf off, as
+# README.Debian advises: otherwise it maps all of /cgi-bin/ and serves the
+# endpoint even where the package's own conf does not.
 apache_setup() {
+  a2disconf -q serve-cgi-bin >/dev/null
   a2dismod -q -f cgi cgid >/dev/null
   for mpm in event worker prefork; do
     [ "$mpm" = "$1" ] || a2dismod -q -f "mpm_$mpm" >/dev/null
@@ -38,11 +41,13 @@ apache_setup() {
     fail "Apache runs MPM '$(a2query -M)', modules: $(a2query -m | cut -d' ' -f1 | paste -sd ' ')"
 }
 
-# start SERVER / stop_all: with Debian's init scripts, as an admin's
-# service command runs them where no init system is running.
+# start SERVER / stop_all: with the service command, as an admin runs it
+# (Debian's init scripts where no init system runs). A restart, so that a
+# server its package already started (where policy-rc.d lets it) runs the
+# setup the test just made.
 start() {
-  service "$1" start >"$work/$1.start" 2>&1 ||
-    fail "service $1 start: $(cat "$work/$1.start")"
+  service "$1" restart >"$work/$1.start" 2>&1 ||
+    fail "service $1 restart: $(cat "$work/$1.start")"
   started="$started $1"
 }
 stop_all() {
