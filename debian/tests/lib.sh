@@ -1,0 +1,108 @@
+# SPDX-FileCopyrightText: 2026 The getgroups authors
+# SPDX-License-Identifier: MIT
+# shellcheck shell=sh
+# Sourced by the tests here, which run from the unpacked source against the
+# installed package: the sample data file, the expected reply, the servers
+# (started and stopped by the test itself, so that one test's server never
+# holds the next one's port) and the reply check.
+set -eu
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+work=${AUTOPKGTEST_TMP:-$(mktemp -d)}
+data_file=/etc/quillbay/data.conf
+# shellcheck disable=SC2034 # used by the tests that source this
+url_path=/cgi-bin/getgroups.cgi
+started=""
+
+# The sample, where the package's README.Debian says to put it, and the
+# body it must give, computed from the file rather than from the endpoint.
+install_sample() {
+  install -D -m 644 /usr/share/doc/getgroups/examples/data.conf "$data_file"
+  python3 debian/tests/expected-body "$data_file" >"$work/expected"
+}
+
+# apache_setup MPM MODULE: only that MPM and that CGI module on, as an
+# admin switches them (the MPM's neighbours off first: a2enmod refuses an
+# MPM while another is on), and Debian's serve-cgi-bin.conf off, as
+# README.Debian advises: otherwise it maps all of /cgi-bin/ and serves the
+# endpoint even where the package's own conf does not.
+apache_setup() {
+  a2disconf -q serve-cgi-bin >/dev/null
+  a2dismod -q -f cgi cgid >/dev/null
+  for mpm in event worker prefork; do
+    [ "$mpm" = "$1" ] || a2dismod -q -f "mpm_$mpm" >/dev/null
+  done
+  a2enmod -q "mpm_$1" "$2" >/dev/null
+  [ "$(a2query -M)" = "$1" ] && a2query -q -m "$2" ||
+    fail "Apache runs MPM '$(a2query -M)', modules: $(a2query -m | cut -d' ' -f1 | paste -sd ' ')"
+}
+
+# start SERVER / stop_all: with the service command, as an admin runs it
+# (Debian's init scripts where no init system runs). A restart, so that a
+# server its package already started (where policy-rc.d lets it) runs the
+# setup the test just made.
+start() {
+  service "$1" restart >"$work/$1.start" 2>&1 ||
+    fail "service $1 restart: $(cat "$work/$1.start")"
+  started="$started $1"
+}
+stop_all() {
+  for server in $started; do
+    service "$server" stop >/dev/null 2>&1 || :
+  done
+  started=""
+}
+
+# fetch NAME URL [CURL ARGUMENT...]: the reply's head in $work/NAME.head
+# and body in $work/NAME.body, over HTTP/1.1, waiting up to 10 s for a
+# server that is still starting.
+fetch() {
+  name=$1 url=$2
+  shift 2
+  tries=0
+  until curl -sS --http1.1 --max-time 5 -D "$work/$name.head" \
+    -o "$work/$name.body" "$@" "$url" 2>"$work/$name.curl"; do
+    tries=$((tries + 1))
+    [ "$tries" -lt 20 ] || fail "$name: $url: $(cat "$work/$name.curl")"
+    sleep 0.5
+  done
+}
+
+# header NAME FIELD: each value of FIELD in the reply's head, one a line.
+header() {
+  tr -d '\r' <"$work/$1.head" | sed -n 's/^'"$2"': *//Ip'
+}
+
+# exact_reply NAME URL [CURL ARGUMENT...]: the status line, the type, one
+# Content-Length of the expected body's size and no other framing, and
+# the body's bytes.
+exact_reply() {
+  fetch "$@"
+  name=$1
+  status=$(head -n 1 "$work/$name.head" | tr -d '\r')
+  [ "$status" = "HTTP/1.1 200 OK" ] || fail "$name: status line '$status'"
+  [ "$(header "$name" Content-Type)" = application/json ] ||
+    fail "$name: Content-Type '$(header "$name" Content-Type)'"
+  size=$(wc -c <"$work/expected")
+  [ "$(header "$name" Content-Length)" = "$size" ] ||
+    fail "$name: Content-Length '$(header "$name" Content-Length)', the body is $size bytes"
+  [ -z "$(header "$name" Transfer-Encoding)" ] ||
+    fail "$name: Transfer-Encoding '$(header "$name" Transfer-Encoding)'"
+  cmp -s "$work/$name.body" "$work/expected" ||
+    fail "$name: body '$(cat "$work/$name.body")', expected '$(cat "$work/expected")'"
+  echo "ok: $name: $status, $size bytes, exact"
+}
+
+# refused NAME URL [CURL ARGUMENT...]: the server's 403.
+refused() {
+  fetch "$@"
+  status=$(head -n 1 "$work/$1.head" | tr -d '\r')
+  case $status in
+  "HTTP/1.1 403 "*) echo "ok: $1: $status" ;;
+  *) fail "$1: status line '$status', expected 403" ;;
+  esac
+}

@@ -1,0 +1,265 @@
+#!/bin/sh
+# SPDX-FileCopyrightText: 2026 The getgroups authors
+# SPDX-License-Identifier: MIT
+# Debian's own package test (debian/tests, autopkgtest) against the .debs
+# built from the source package, in clean roots of each released Debian of
+# scripts/debian-releases:
+#   1. the sources as they stand become a source package here
+#      (dpkg-buildpackage -S), as source_package_test.sh makes it;
+#   2. in a clean root of the release (mmdebstrap --variant=buildd, the
+#      tarball source_package_test.sh keeps): the .debs, built from the .dsc
+#      alone as a user (nocheck: source_package_test.sh runs the package's
+#      build-time tests), unless the caller gives them (AUTOPKGTEST_DEBS);
+#   3. in another clean root of it: that release's autopkgtest runs the
+#      tests of the .dsc against those .debs, --no-built-binaries, with the
+#      null runner: the root is the testbed, in network, mount, PID, UTS
+#      and IPC namespaces of its own, with only a loopback device, so the
+#      servers the tests start on port 80 are the root's alone, and nothing
+#      of the machine's changes.
+# Why null: the tests declare needs-root, isolation-container (they start
+# servers on port 80) and breaks-testbed, and autopkgtest skips a test
+# whose restriction its runner's capabilities lack. What the runners that
+# need no container manager or VM image declare (their sources, as
+# installed):
+#   Debian 12, autopkgtest 5.28: null isolation-machine, root-on-testbed;
+#     chroot root-on-testbed; schroot revert; unshare revert,
+#     revert-full-system, root-on-testbed;
+#   Debian 13, autopkgtest 5.49: null root-on-testbed; the others as on 12.
+# unshare would meet breaks-testbed, but it runs the testbed in user and
+# mount namespaces only, on the machine's network: the servers would take
+# the machine's port 80. isolation-container needs lxc, lxd, incus,
+# podman, docker or qemu. So the testbed is the root made here: new from
+# the tarball each run, with its own network, thrown away after; the run
+# tells autopkgtest to take isolation-container and breaks-testbed as met
+# (--ignore-restrictions; without it both skip every test: "requires
+# testbed capability revert-full-system"), and needs-root is null's own as
+# root. Any skipped test, and any test that did not run, fails this test.
+# The servers the packages install are not started (policy-rc.d): the tests
+# start and stop them. The packages the tests depend on are downloaded before
+# the network goes; autopkgtest installs them from apt's cache.
+# Usage: autopkgtest_test.sh [RELEASE...]   (default: every released one)
+# Environment: AUTOPKGTEST_DEBS=DIR takes DIR/CODENAME/*.deb instead of
+# building them; SOURCE_PACKAGE_CACHE and SOURCE_PACKAGE_DIR as for
+# source_package_test.sh (the tarballs are shared; apt's downloads are this
+# test's own, CACHE/CODENAME-autopkgtest, and each run's roots have copies).
+set -eu
+if [ "${GETGROUPS_AUTOPKGTEST_NS:-}" != 1 ] && [ "$(id -u)" -eq 0 ]; then
+  exec unshare --mount --propagation private --pid --mount-proc --fork \
+    --kill-child=KILL env GETGROUPS_AUTOPKGTEST_NS=1 sh "$0" "$@"
+fi
+here=$(cd "$(dirname "$0")" && pwd)
+source=$(cd "$here/../.." && pwd)
+. "$here/common.sh"
+debian_releases=$source/scripts/debian-releases
+. "$source/scripts/debian-releases.sh"
+[ "$(id -u)" -eq 0 ] || skip "needs root: it makes roots with mmdebstrap and mounts into them"
+for tool in mmdebstrap:mmdebstrap dpkg-buildpackage:dpkg-dev unshare:util-linux \
+  flock:util-linux ip:iproute2; do
+  command -v "${tool%%:*}" >/dev/null ||
+    fail "${tool%%:*} is missing: install the Debian package ${tool#*:}"
+done
+
+releases=""
+for release in "${@:-}"; do
+  [ -n "$release" ] || continue
+  releases="$releases $(debian_codename "$release")" || exit 2
+done
+[ -n "$releases" ] || releases=$(debian_released | paste -sd ' ')
+debs_given=${AUTOPKGTEST_DEBS:-}
+if [ -n "$debs_given" ]; then
+  debs_given=$(cd "$debs_given" && pwd)
+fi
+
+work=$(mktemp -d "${SOURCE_PACKAGE_DIR:-/var/tmp}/getgroups-autopkgtest.XXXXXX")
+cleanup() {
+  status=$?
+  set +e
+  awk -v w="$work" 'index($2, w "/") == 1 { print $2 }' /proc/self/mounts |
+    sort -r | while IFS= read -r mount; do umount -l "$mount"; done
+  if awk -v w="$work" 'index($2, w "/") == 1 { found = 1 } END { exit !found }' /proc/self/mounts; then
+    echo "still mounted under $work; left in place" >&2
+  else
+    rm -rf --one-file-system "$work"
+  fi
+  rm -rf "$scratch"
+  exit "$status"
+}
+trap cleanup EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+# 1. The source package.
+version=$(dpkg-parsechangelog -l "$source/debian/changelog" -S Version)
+name=getgroups_$version
+copy_sources "$work/src/getgroups-$version"
+(cd "$work/src/getgroups-$version" && dpkg-buildpackage -S -us -uc -nc -d) \
+  >"$work/source.log" 2>&1 || fail "dpkg-buildpackage -S: $(cat "$work/source.log")"
+[ -f "$work/src/$name.dsc" ] || fail "the source build made no $name.dsc"
+echo "source package: $name.dsc"
+
+cache_dir=${SOURCE_PACKAGE_CACHE:-/var/cache/getgroups-source-package}
+# make_root RELEASE ROOT: a clean root of RELEASE from the tarball in the
+# cache (made again after a day, as source_package_test.sh does, under its
+# lock; a fresh one is read without it, as it is only ever replaced whole),
+# servers not started, the source package in /build/upload, and apt's
+# downloads of earlier runs (fill_archives).
+make_root() {
+  root=$2
+  cache=$cache_dir/$1
+  mkdir -p "$root" "$cache"
+  debian_apt_options "$1" | sed 's/$/;/' >"$dir/apt.conf"
+  apt_options=""
+  [ ! -s "$dir/apt.conf" ] || apt_options=--aptopt=$dir/apt.conf
+  if [ -z "$(find "$cache/root.tar" -mmin -1440 2>/dev/null)" ]; then
+    (
+      flock 8
+      if [ -z "$(find "$cache/root.tar" -mmin -1440 2>/dev/null)" ]; then
+        echo "mmdebstrap $1"
+        rm -rf "$cache/tmp" && mkdir "$cache/tmp"
+        # shellcheck disable=SC2086 # none or one word
+        TMPDIR=$cache/tmp mmdebstrap --quiet --variant=buildd $apt_options \
+          "$1" "$cache/new.tar" || fail "mmdebstrap $1"
+        mv "$cache/new.tar" "$cache/root.tar"
+      fi
+    ) 8>"$cache/lock"
+  fi
+  tar -C "$root" -xf "$cache/root.tar"
+  mount -t proc proc "$root/proc"
+  mount --bind /sys "$root/sys"
+  mount --bind /dev "$root/dev"
+  mount --bind /dev/pts "$root/dev/pts"
+  mount -t tmpfs tmpfs "$root/dev/shm"
+  cp "$dir/apt.conf" "$root/etc/apt/apt.conf.d/99getgroups"
+  printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
+  chmod 755 "$root/usr/sbin/policy-rc.d"
+  echo "builder:x:1000:1000::/build:/bin/sh" >>"$root/etc/passwd"
+  echo "builder:x:1000:" >>"$root/etc/group"
+  mkdir -p "$root/build/upload"
+  cp "$work/src/$name.dsc" "$work/src/$name.tar.xz" "$root/build/upload/"
+  chown -R 1000:1000 "$root/build"
+  fill_archives "$1" "$root"
+}
+# Each root has apt's downloads folder of its own, filled from this test's
+# cache (CACHE/RELEASE-autopkgtest) and put back after the downloads
+# (keep_archives): apt locks that folder while it installs, so runs side by
+# side can't share it.
+fill_archives() { # RELEASE ROOT
+  mkdir -p "$cache_dir/$1-autopkgtest"
+  (
+    flock 9
+    find "$cache_dir/$1-autopkgtest" -maxdepth 1 -name '*.deb' \
+      -exec cp -l {} "$2/var/cache/apt/archives/" \;
+  ) 9>"$cache_dir/$1-autopkgtest/lock"
+}
+keep_archives() { # RELEASE ROOT
+  (
+    flock 9
+    find "$2/var/cache/apt/archives" -maxdepth 1 -name '*.deb' \
+      -exec cp -ln {} "$cache_dir/$1-autopkgtest/" \;
+  ) 9>"$cache_dir/$1-autopkgtest/lock"
+}
+in_root() { # ROOT COMMAND...
+  in_root_=$1
+  shift
+  chroot "$in_root_" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root \
+    LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive "$@"
+}
+logged() { # WHAT COMMAND...: the command's output in $dir/WHAT.log; a
+  # failure shows its end
+  what=$1
+  shift
+  "$@" >"$dir/$what.log" 2>&1 || fail "$what: $(tail -n 30 "$dir/$what.log")"
+}
+
+# The packages debian/tests/control names (but @), for the download.
+test_depends=$(sed -n 's/^Depends: *//p' "$source/debian/tests/control" |
+  tr ',' '\n' | sed 's/^ *//; s/ *$//' | grep -v '^@$' | sort -u | paste -sd ' ')
+jobs=$(nproc)
+
+round() {
+  release=$1
+  dir=$work/$release
+  mkdir -p "$dir/debs"
+  # 2. The .debs.
+  if [ -n "$debs_given" ]; then
+    cp "$debs_given/$release"/*.deb "$dir/debs/" ||
+      fail "$release: no .debs in $debs_given/$release"
+  else
+    build_root=$dir/build-root
+    make_root "$release" "$build_root"
+    echo "dpkg-buildpackage -b from the .dsc"
+    logged update in_root "$build_root" apt-get update
+    logged build-dep in_root "$build_root" apt-get build-dep -y \
+      --no-install-recommends -Pnocheck "/build/upload/$name.dsc"
+    keep_archives "$release" "$build_root"
+    # shellcheck disable=SC2016 # expanded in the root
+    logged build unshare --net chroot --userspec=1000:1000 --groups=1000 \
+      "$build_root" env -i PATH=/usr/bin:/bin HOME=/build LANG=C.UTF-8 \
+      DEB_BUILD_OPTIONS="nocheck parallel=$jobs" sh -c 'set -eu
+        cd /build && dpkg-source -x "upload/$1.dsc" src
+        cd src && dpkg-buildpackage -b -us -uc -Pnocheck' sh "$name"
+    cp "$build_root"/build/*.deb "$dir/debs/"
+  fi
+  debs=$(cd "$dir/debs" && ls ./*.deb | sed 's|^\./||' | paste -sd ' ')
+  echo "debs: $debs"
+
+  # 3. autopkgtest in a clean root, the testbed.
+  root=$dir/root
+  make_root "$release" "$root"
+  cp "$dir/debs"/*.deb "$root/build/upload/"
+  logged update in_root "$root" apt-get update
+  logged install-autopkgtest in_root "$root" apt-get install -y \
+    --no-install-recommends autopkgtest
+  # shellcheck disable=SC2086 # one word a package
+  logged download in_root "$root" apt-get install -y --download-only \
+    $test_depends
+  keep_archives "$release" "$root"
+  echo "autopkgtest $(in_root "$root" dpkg-query -W -f '${Version}' autopkgtest), null runner, own network"
+  upload_debs=$(for deb in $debs; do echo "/build/upload/$deb"; done)
+  set +e
+  # shellcheck disable=SC2086 # one word a .deb
+  unshare --net --uts --ipc sh -c 'ip link set lo up && exec "$@"' sh \
+    chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root \
+    LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive \
+    autopkgtest --no-built-binaries --output-dir /build/out \
+    --ignore-restrictions=isolation-container,breaks-testbed \
+    "/build/upload/$name.dsc" $upload_debs \
+    -- null >"$dir/autopkgtest.log" 2>&1
+  status=$?
+  set -e
+  summary=$root/build/out/summary
+  [ -f "$summary" ] || fail "$release: autopkgtest (exit $status) wrote no summary: $(tail -n 40 "$dir/autopkgtest.log")"
+  sed 's/^/  | /' "$summary"
+  for out in "$root"/build/out/*-stdout; do
+    [ ! -s "$out" ] || sed 's/^/  |   /' "$out"
+  done
+  # Each test PASS (a SKIP fails here too), and every test of
+  # debian/tests/control run, each once.
+  not_passed=$(awk '$2 != "PASS" { print $1 }' "$summary" | sort -u)
+  [ -z "$not_passed" ] && [ "$status" -eq 0 ] ||
+    fail "$release: autopkgtest exit $status, not passed: $(awk '$2 != "PASS"' "$summary")
+$(for test in $not_passed; do
+      [ -s "$root/build/out/$test-stderr" ] || continue
+      echo "-- $test's stderr, its end:"
+      tail -n 15 "$root/build/out/$test-stderr"
+    done)"
+  tests=$(sed -n 's/^Features: *test-name=//p; s/^Tests: *//p' "$source/debian/tests/control" |
+    tr ' ,' '\n\n' | sed '/^$/d' | sort)
+  ran=$(awk '{ print $1 }' "$summary" | sort)
+  [ "$tests" = "$ran" ] ||
+    fail "$release: autopkgtest ran '$(echo "$ran" | paste -sd ' ')', debian/tests/control has '$(echo "$tests" | paste -sd ' ')'"
+}
+
+for release in $releases; do
+  (round "$release") >"$work/$release.log" 2>&1 &
+  echo $! >"$work/$release.pid"
+done
+failed=""
+for release in $releases; do
+  wait "$(cat "$work/$release.pid")" || failed="$failed $release"
+  echo "== $release"
+  cat "$work/$release.log"
+done
+[ -z "$failed" ] || fail "failed:$failed"
+echo "ok: debian/tests of $name passed under autopkgtest in clean $(echo "$releases" | xargs | sed 's/ /, /g') roots"
