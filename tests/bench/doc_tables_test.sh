@@ -103,23 +103,23 @@ sizing)
   # The rows the documented command prints: each shape, each group count.
   awk -F'|' -v groups="$documented_groups" 'NR > 2 && !seen[$2]++ {
       n = split(groups, g, " ")
-      for (i = 2; i <= n; i++) printf "%s| %s |\n", $2, g[i]
+      for (i = 2; i <= n; i++) printf "|%s| %s |\n", $2, g[i]
     }' "$work/measured" >"$work/keys"
   columns=$(awk -F'|' 'NR == 3 { print NF }' "$work/measured")
   awk -F'|' -v columns="$columns" 'NR > 2 {
       other = NF != columns
       for (i = 4; i < NF; i++) if ($i !~ /^ [0-9]+(\.[0-9]+)? $/) other = 1
-      printf "%s|%s|%s\n", $2, $3, other ? " (other columns: " $0 ")" : ""
+      printf "|%s|%s|%s\n", $2, $3, other ? " (other columns: " $0 ")" : ""
     }' "$work/table" >"$work/doc-keys"
   cmp -s "$work/keys" "$work/doc-keys" ||
-    fail "$command prints other rows than the table after it has:
+    fail "$command prints other rows than the table after it has (<, the command's; >, the table's):
 $(diff "$work/keys" "$work/doc-keys" || :)"
   ;;
 install-sizes)
   awk -F'|' 'NR > 2 { printf "|%s|%s|\n", $2, $3 }' "$work/table" >"$work/doc-keys"
   tail -n +3 "$work/measured" >"$work/keys"
   cmp -s "$work/keys" "$work/doc-keys" ||
-    fail "$command measures other sets and releases than the table after it has:
+    fail "$command measures other sets and releases than the table after it has (<, the command's; >, the table's):
 $(diff "$work/keys" "$work/doc-keys" || :)"
   ;;
 esac
