@@ -30,14 +30,20 @@ aptopt=()
 while IFS= read -r option; do
   aptopt+=(--aptopt="$option")
 done < <(debian_apt_options "$release")
+# The cache keeps Debian's packages alone: apt takes a .deb it finds there
+# by its name and size, and getgroups' own of another run (a keyring
+# package of another test key, a .deb of another commit under the same
+# version) often have both.
 # shellcheck disable=SC2016 # "$1" is the root, expanded by mmdebstrap's hooks
 exec mmdebstrap --quiet --variant=apt --include=ca-certificates "${aptopt[@]}" \
   --skip=download/empty --skip=essential/unlink \
   --setup-hook='mkdir -p "$1"/var/cache/apt/archives/' \
   --setup-hook="sync-in $cache /var/cache/apt/archives/" \
+  --setup-hook='rm -f "$1"/var/cache/apt/archives/getgroups*.deb' \
   --customize-hook='mkdir -p "$1/root/check"' \
   --customize-hook="sync-in $check /root/check" \
   --customize-hook='status=0; unshare --pid --fork --mount --mount-proc="$1/proc" chroot "$1" env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 sh -c '"'"'sh "$@" & wait $!'"'"' sh /root/check/'"$script $*"' >"$1/root/check/in-root.log" 2>&1 || status=$?; mkdir -p "$1/root/check/results"; cp "$1/root/check/in-root.log" "$1/root/check/results/"; echo $status >"$1/root/check/results/status"' \
   --customize-hook="sync-out /root/check/results $results" \
+  --customize-hook='rm -f "$1"/var/cache/apt/archives/getgroups*.deb' \
   --customize-hook="sync-out /var/cache/apt/archives $cache" \
   "$release" /dev/null

@@ -87,10 +87,16 @@ upgrade() {
 }
 # ahead OFFSET COMMAND...: COMMAND with the clock OFFSET ahead; the files'
 # times as they are (apt asks the server for what changed since them).
+# apt's methods run as root then: through Debian 12's unprivileged one
+# (_apt), the faked clock fails every signature, Debian's own too ("At
+# least one invalid signature was encountered", gpgv exiting 1 with no
+# status line), which would pass for a refusal. What apt checks is the
+# same either way.
 ahead() {
   offset=$1
   shift
-  NO_FAKE_STAT=1 faketime -f "$offset" "$@"
+  [ -e "$check/ahead.conf" ] || echo 'APT::Sandbox::User "root";' >"$check/ahead.conf"
+  APT_CONFIG=$check/ahead.conf NO_FAKE_STAT=1 faketime -f "$offset" "$@"
 }
 # refused NAME WHY [OFFSET]: apt-get update verifies nothing, saying WHY
 # (a regular expression), and the upgrade after it installs nothing.
@@ -141,7 +147,7 @@ expect "$version_c" 3 C
 # refuses what NEW signs then, until E's keyring package, taken by
 # unattended-upgrade, has brought NEW's extended expiry.
 serve late
-refused late 'EXPKEYSIG|[Ee]xpired|invalid signature|not alive|not valid' '+4y'
+refused late 'EXPKEYSIG|[Ee]xpired|not alive|not valid' '+4y'
 serve E
 apt-get update >"$results/update-E.log" 2>&1 || fail "apt-get update (E): $(tail -n 3 "$results/update-E.log")"
 clean update-E.log
