@@ -219,7 +219,14 @@ round() {
   upload_debs=$(for deb in $debs; do echo "/build/upload/$deb"; done)
   set +e
   # shellcheck disable=SC2086 # one word a .deb
-  unshare --net --uts --ipc sh -c 'ip link set lo up && exec "$@"' sh \
+  # A PID namespace and /proc of its own too: the releases' testbeds run
+  # side by side, and Apache's init script refuses to restart while it
+  # sees apache2 processes that are not its own ("There are processes
+  # named 'apache2' running which do not match your pid file"). Its PID 1
+  # is a shell that waits, and so reaps what the servers leave, as init
+  # does.
+  unshare --net --uts --ipc --pid --fork --mount --mount-proc="$root/proc" \
+    sh -c 'ip link set lo up && { "$@" & wait $!; }' sh \
     chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root \
     LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive \
     autopkgtest --no-built-binaries --output-dir /build/out \
