@@ -50,6 +50,7 @@ fi
 here=$(cd "$(dirname "$0")" && pwd)
 source=$(cd "$here/../.." && pwd)
 . "$here/common.sh"
+. "$here/source_roots.sh"
 debian_releases=$source/scripts/debian-releases
 . "$source/scripts/debian-releases.sh"
 [ "$(id -u)" -eq 0 ] || skip "needs root: it makes roots with mmdebstrap and mounts into them"
@@ -59,44 +60,16 @@ for tool in mmdebstrap:mmdebstrap dpkg-buildpackage:dpkg-dev unshare:util-linux 
     fail "${tool%%:*} is missing: install the Debian package ${tool#*:}"
 done
 
-releases=""
-for release in "${@:-}"; do
-  [ -n "$release" ] || continue
-  releases="$releases $(debian_codename "$release")" || exit 2
-done
-[ -n "$releases" ] || releases=$(debian_released | paste -sd ' ')
+source_releases "$@"
 debs_given=${AUTOPKGTEST_DEBS:-}
 if [ -n "$debs_given" ]; then
   debs_given=$(cd "$debs_given" && pwd)
 fi
 
-work=$(mktemp -d "${SOURCE_PACKAGE_DIR:-/var/tmp}/getgroups-autopkgtest.XXXXXX")
-cleanup() {
-  status=$?
-  set +e
-  awk -v w="$work" 'index($2, w "/") == 1 { print $2 }' /proc/self/mounts |
-    sort -r | while IFS= read -r mount; do umount -l "$mount"; done
-  if awk -v w="$work" 'index($2, w "/") == 1 { found = 1 } END { exit !found }' /proc/self/mounts; then
-    echo "still mounted under $work; left in place" >&2
-  else
-    rm -rf --one-file-system "$work"
-  fi
-  rm -rf "$scratch"
-  exit "$status"
-}
-trap cleanup EXIT
-trap 'exit 129' HUP
-trap 'exit 130' INT
-trap 'exit 143' TERM
+source_work getgroups-autopkgtest
 
 # 1. The source package.
-version=$(dpkg-parsechangelog -l "$source/debian/changelog" -S Version)
-name=getgroups_$version
-copy_sources "$work/src/getgroups-$version"
-(cd "$work/src/getgroups-$version" && dpkg-buildpackage -S -us -uc -nc -d) \
-  >"$work/source.log" 2>&1 || fail "dpkg-buildpackage -S: $(cat "$work/source.log")"
-[ -f "$work/src/$name.dsc" ] || fail "the source build made no $name.dsc"
-echo "source package: $name.dsc"
+build_source_package
 
 cache_dir=${SOURCE_PACKAGE_CACHE:-/var/cache/getgroups-source-package}
 # make_root RELEASE ROOT: a clean root of RELEASE from the tarball in the
@@ -107,35 +80,15 @@ cache_dir=${SOURCE_PACKAGE_CACHE:-/var/cache/getgroups-source-package}
 make_root() {
   root=$2
   cache=$cache_dir/$1
-  mkdir -p "$root" "$cache"
-  debian_apt_options "$1" | sed 's/$/;/' >"$dir/apt.conf"
-  apt_options=""
-  [ ! -s "$dir/apt.conf" ] || apt_options=--aptopt=$dir/apt.conf
+  mkdir -p "$cache"
+  release_apt_conf "$1"
   if [ -z "$(find "$cache/root.tar" -mmin -1440 2>/dev/null)" ]; then
     (
       flock 8
-      if [ -z "$(find "$cache/root.tar" -mmin -1440 2>/dev/null)" ]; then
-        echo "mmdebstrap $1"
-        rm -rf "$cache/tmp" && mkdir "$cache/tmp"
-        # shellcheck disable=SC2086 # none or one word
-        TMPDIR=$cache/tmp mmdebstrap --quiet --variant=buildd $apt_options \
-          "$1" "$cache/new.tar" || fail "mmdebstrap $1"
-        mv "$cache/new.tar" "$cache/root.tar"
-      fi
+      root_tarball "$1" "$cache"
     ) 8>"$cache/lock"
   fi
-  tar -C "$root" -xf "$cache/root.tar"
-  mount -t proc proc "$root/proc"
-  mount --bind /sys "$root/sys"
-  mount --bind /dev "$root/dev"
-  mount --bind /dev/pts "$root/dev/pts"
-  mount -t tmpfs tmpfs "$root/dev/shm"
-  cp "$dir/apt.conf" "$root/etc/apt/apt.conf.d/99getgroups"
-  printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
-  chmod 755 "$root/usr/sbin/policy-rc.d"
-  echo "builder:x:1000:1000::/build:/bin/sh" >>"$root/etc/passwd"
-  echo "builder:x:1000:" >>"$root/etc/group"
-  mkdir -p "$root/build/upload"
+  unpack_root "$cache" "$root"
   cp "$work/src/$name.dsc" "$work/src/$name.tar.xz" "$root/build/upload/"
   chown -R 1000:1000 "$root/build"
   fill_archives "$1" "$root"

@@ -42,6 +42,7 @@ fi
 here=$(cd "$(dirname "$0")" && pwd)
 source=$(cd "$here/../.." && pwd)
 . "$here/common.sh"
+. "$here/source_roots.sh"
 debian_releases=$source/scripts/debian-releases
 . "$source/scripts/debian-releases.sh"
 [ "$(id -u)" -eq 0 ] || skip "needs root: it makes roots with mmdebstrap and mounts into them"
@@ -50,44 +51,11 @@ for tool in mmdebstrap:mmdebstrap dpkg-buildpackage:dpkg-dev unshare:util-linux 
     fail "${tool%%:*} is missing: install the Debian package ${tool#*:}"
 done
 
-releases=""
-for release in "${@:-}"; do
-  [ -n "$release" ] || continue
-  releases="$releases $(debian_codename "$release")" || exit 2
-done
-[ -n "$releases" ] || releases=$(debian_released | paste -sd ' ')
-
-# The roots are large: they go to SOURCE_PACKAGE_DIR. Nothing is removed
-# while something is mounted under it.
-work=$(mktemp -d "${SOURCE_PACKAGE_DIR:-/var/tmp}/getgroups-source-package.XXXXXX")
-cleanup() {
-  status=$?
-  set +e
-  awk -v w="$work" 'index($2, w "/") == 1 { print $2 }' /proc/self/mounts |
-    sort -r | while IFS= read -r mount; do umount -l "$mount"; done
-  if awk -v w="$work" 'index($2, w "/") == 1 { found = 1 } END { exit !found }' /proc/self/mounts; then
-    echo "still mounted under $work; left in place" >&2
-  else
-    rm -rf --one-file-system "$work"
-  fi
-  rm -rf "$scratch"
-  exit "$status"
-}
-trap cleanup EXIT
-trap 'exit 129' HUP
-trap 'exit 130' INT
-trap 'exit 143' TERM
+source_releases "$@"
+source_work getgroups-source-package
 
 # 1. The source package.
-version=$(dpkg-parsechangelog -l "$source/debian/changelog" -S Version)
-name=getgroups_$version
-copy_sources "$work/src/getgroups-$version"
-(cd "$work/src/getgroups-$version" && dpkg-buildpackage -S -us -uc -nc -d) \
-  >"$work/source.log" 2>&1 || fail "dpkg-buildpackage -S: $(cat "$work/source.log")"
-for file in "$name.dsc" "$name.tar.xz" "${name}_source.changes"; do
-  [ -f "$work/src/$file" ] || fail "the source build made no $file"
-done
-echo "source package: $(cd "$work/src" && echo "$name".*)"
+build_source_package
 
 # The comparisons.
 # entries DEB: each file and folder, mode, owner and group.
@@ -138,36 +106,12 @@ compare_debs() { # DH_DEB CPACK_DEB DIR: fails naming what differs
 make_root() {
   root=$dir/root
   mkdir -p "$root" "$2/archives/partial"
-  # What apt needs for this release (scripts/debian-releases), as a file
-  # for mmdebstrap and the root alike.
-  debian_apt_options "$1" | sed 's/$/;/' >"$dir/apt.conf"
-  apt_options=""
-  [ ! -s "$dir/apt.conf" ] || apt_options=--aptopt=$dir/apt.conf
   exec 8>"$2/lock"
   flock 8
-  if [ -z "$(find "$2/root.tar" -mmin -1440 2>/dev/null)" ]; then
-    echo "mmdebstrap $1"
-    rm -rf "$2/tmp" && mkdir "$2/tmp"
-    # shellcheck disable=SC2086 # none or one word
-    TMPDIR=$2/tmp mmdebstrap --quiet --variant=buildd $apt_options \
-      "$1" "$2/new.tar" || fail "mmdebstrap $1"
-    mv "$2/new.tar" "$2/root.tar"
-  fi
-  tar -C "$root" -xf "$2/root.tar"
-  mount -t proc proc "$root/proc"
-  mount --bind /sys "$root/sys"
-  mount --bind /dev "$root/dev"
-  mount --bind /dev/pts "$root/dev/pts"
-  mount -t tmpfs tmpfs "$root/dev/shm"
+  release_apt_conf "$1"
+  root_tarball "$1" "$2"
+  unpack_root "$2" "$root"
   mount --bind "$2/archives" "$root/var/cache/apt/archives"
-  cp "$dir/apt.conf" "$root/etc/apt/apt.conf.d/99getgroups"
-  # Servers the packages install are not started.
-  printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
-  chmod 755 "$root/usr/sbin/policy-rc.d"
-  # The builder: a user of its own, as Debian's build daemons have.
-  echo "builder:x:1000:1000::/build:/bin/sh" >>"$root/etc/passwd"
-  echo "builder:x:1000:" >>"$root/etc/group"
-  mkdir -p "$root/build/upload"
   cp "$work/src/$name.dsc" "$work/src/$name.tar.xz" "$work/src/${name}_source.changes" \
     "$work/src/${name}_source.buildinfo" "$root/build/upload/"
   cp "$here/source_package_life.sh" "$root/build/life.sh"
