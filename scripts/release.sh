@@ -172,31 +172,53 @@ can_sign "before the build"
 mkdir -p "$1"
 out=$(cd "$1" && pwd)
 git clone -q --no-hardlinks --no-checkout "$repo" "$work/src"
-mkdir -p "$cache" "$work/new"
-# One build root at a time copies the cache in and out.
-exec 9>"$cache.lock"
-flock 9
+mkdir -p "$cache/archives" "$work/new"
+# Where an older release.sh kept the downloads.
+find "$cache" -maxdepth 1 -name '*.deb' -exec mv -t "$cache/archives" {} +
 
-# 1. The build root: the oldest Debian with what dist.sh needs, arm64 as a foreign
-# architecture; the commit cloned in; dist.sh's output copied out. apt's
-# downloads are kept in RELEASE_CACHE between runs.
-say "building $sha in a clean Debian $oldest_number root"
+# 1. The build root: the oldest Debian with what dist.sh needs, arm64 as a
+# foreign architecture, made by mmdebstrap into a tarball in RELEASE_CACHE
+# that every release of the day starts from: a fresh copy for each build.
+# It is made again when it is a day old, so that a build is as new as the
+# archive, or when the packages it must have change. apt's downloads are
+# kept there too. Whoever makes or reads the tarball holds the lock; the
+# builds themselves can run side by side.
 packages=git,ca-certificates,build-essential,cmake,pkg-config,libglib2.0-dev,libjansson-dev
 packages=$packages,file,dpkg-dev,crossbuild-essential-arm64,libglib2.0-dev:arm64,libjansson-dev:arm64
-# shellcheck disable=SC2016 # "$1" is the root, expanded by mmdebstrap's hooks
-mmdebstrap --quiet --variant=apt --architectures=amd64,arm64 --include="$packages" \
-  --skip=download/empty --skip=essential/unlink \
-  --setup-hook='mkdir -p "$1"/var/cache/apt/archives/' \
-  --setup-hook="sync-in $cache /var/cache/apt/archives/" \
-  --customize-hook='mkdir -p "$1/root/src"' \
-  --customize-hook="sync-in $work/src /root/src" \
-  --customize-hook='chroot "$1" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 sh -ec "
-    cd /root/src && git checkout -q --detach '"$sha"'
-    scripts/dist.sh /root/out"' \
-  --customize-hook="sync-out /root/out $work/new" \
-  --customize-hook="sync-out /var/cache/apt/archives $cache" \
-  "$oldest" /dev/null || die "the build in the clean root failed"
+exec 9>"$cache.lock"
+flock 9
+if [ -z "$(find "$cache/root.tar" -mmin -1440 2>/dev/null)" ] ||
+  [ "$(cat "$cache/root.packages" 2>/dev/null)" != "$packages" ]; then
+  say "making the Debian $oldest_number build root"
+  rm -f "$cache/root.tar" "$cache/root.packages"
+  # shellcheck disable=SC2016 # "$1" is the root, expanded by mmdebstrap's hooks
+  mmdebstrap --quiet --variant=apt --architectures=amd64,arm64 --include="$packages" \
+    --skip=download/empty --skip=essential/unlink \
+    --setup-hook='mkdir -p "$1"/var/cache/apt/archives/' \
+    --setup-hook="sync-in $cache/archives /var/cache/apt/archives/" \
+    --customize-hook="sync-out /var/cache/apt/archives $cache/archives" \
+    --customize-hook='rm -f "$1"/var/cache/apt/archives/*.deb' \
+    "$oldest" "$cache/new.tar" || die "mmdebstrap could not make the build root"
+  mv "$cache/new.tar" "$cache/root.tar"
+  echo "$packages" >"$cache/root.packages"
+fi
+mkdir "$work/root"
+tar -C "$work/root" -xf "$cache/root.tar" || die "the build root's tarball would not unpack"
 exec 9>&-
+
+# The commit cloned in, dist.sh run in the root with the machine's /dev,
+# /proc and /sys, in a mount namespace of its own, so that no mount
+# outlives the build; dist.sh's output copied out.
+say "building $sha in a clean Debian $oldest_number root"
+cp -a "$work/src" "$work/root/root/src"
+# shellcheck disable=SC2016 # expanded by the inner shell
+unshare --mount --propagation private sh -ec '
+  for fs in dev proc sys; do mount --rbind "/$fs" "$1/$fs"; done
+  chroot "$1" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 sh -ec "
+    cd /root/src && git checkout -q --detach $2
+    scripts/dist.sh /root/out"' sh "$work/root" "$sha" || die "the build in the clean root failed"
+cp -a "$work/root/root/out/." "$work/new/"
+rm -rf "$work/root"
 
 version=$(basename "$(ls "$work"/new/getgroups-*.tar.gz)" .tar.gz) version=${version#getgroups-}
 debs=()
