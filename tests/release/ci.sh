@@ -134,6 +134,13 @@ say "released getgroups $version"
 # Dated, and valid with no end (docs/release.md, "No Valid-Until").
 grep -q '^Date: ' "$www/good/apt/dists/stable/Release" || die "Release has no Date"
 ! grep -q '^Valid-Until: ' "$www/good/apt/dists/stable/Release" || die "Release has a Valid-Until"
+# The packages an admin's apt can install, and nothing else: no static
+# build (docs/release.md says why).
+for arch in amd64 arm64; do
+  listed=$(sed -n 's/^Package: //p' "$www/good/apt/dists/stable/main/binary-$arch/Packages" | sort | paste -sd ' ')
+  [ "$listed" = "getgroups getgroups-archive-keyring" ] ||
+    die "the $arch repository lists '$listed', not getgroups and getgroups-archive-keyring alone"
+done
 
 # The web server: lighttpd, serving the folder as a static web server
 # would; up once it answers.
