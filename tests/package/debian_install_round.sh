@@ -3,17 +3,31 @@
 # SPDX-License-Identifier: MIT
 # One path of debian_install_test.sh through an admin's life with the
 # package, as PID 1 of its own namespaces (see there for the paths).
+# The paths start from Debian's stock servers, made once for all of them
+# in two layers under STOCK by the paths stock-gone (the machine's servers
+# and their trees taken away) and stock-back (the stock servers installed
+# from their .debs, over stock-gone's layer): each path's overlays of /etc,
+# /usr and /var stack on those layers, stock-back's too unless the path
+# installs the servers itself.
 # Usage: debian_install_round.sh PATH DEB NEWER_DEB SCRATCH REQUEST_MIX \
-#          DATA_FILE SERVER_DEBS OLD_DEB
+#          DATA_FILE SERVER_DEBS OLD_DEB STOCK
 # shellcheck disable=SC2086 # lists of trees, links and steps split in words
 set -eu
 path=$1 deb=$2 newer=$3 work=$4 request_mix=$5 data_file=$6 server_debs=$7
-old_deb=$8
+old_deb=$8 stock=$9
 fail() { echo "FAIL: $path: $*" >&2; exit 1; }
 
+# lower TREE: the layers under this path's overlay of /TREE, the top first.
+lower() {
+  case $path in
+  stock-gone) echo "/$1" ;;
+  stock-back | transaction | after) echo "$stock/gone/$1.upper:/$1" ;;
+  *) echo "$stock/back/$1.upper:$stock/gone/$1.upper:/$1" ;;
+  esac
+}
 for tree in etc usr var; do
   mkdir -p "$work/$tree.upper" "$work/$tree.work"
-  mount -t overlay overlay -o "lowerdir=/$tree,upperdir=$work/$tree.upper,workdir=$work/$tree.work" "/$tree"
+  mount -t overlay overlay -o "lowerdir=$(lower "$tree"),upperdir=$work/$tree.upper,workdir=$work/$tree.work" "/$tree"
 done
 mount -t tmpfs tmpfs /run
 mkdir -p /run/lock
@@ -291,14 +305,14 @@ doc_blocks() { # FOLDER
 lighttpd=yes
 mpm=event
 case $path in
+stock-gone) servers_gone ;;
+stock-back) servers_back ;;
 event | worker | prefork)
   # The package beside running servers that serve HTTPS, whatever the MPM:
   # it opens nothing, takes back all it did, and the command it prints
   # makes Apache serve it; then no request of the mix stops a server, on
   # any transport.
   mpm=$path
-  servers_gone
-  servers_back
   mpm_is "$mpm"
   ports
   tls
@@ -423,8 +437,6 @@ docs)
   # the first install beside running servers: the endpoint then answers
   # 127.0.0.1 and [::1] on both servers and refuses 127.0.0.2, and runs no
   # other program; the upgrade block keeps the admin's edited conffile.
-  servers_gone
-  servers_back
   ports
   # This machine over IPv6 as well, which the drop-ins let in.
   sed -i 's/^\(\s*\)Listen 127.0.0.1:80$/&\n\1Listen [::1]:80/' /etc/apache2/ports.conf
@@ -477,8 +489,6 @@ choice-*)
   # stays on, through a reinstall and an upgrade to a newer version with a
   # changed conffile; an edited conffile is kept, the new one beside it.
   lighttpd=no
-  servers_gone
-  servers_back
   ports
   install_deb "$deb"
   on $ours
@@ -525,8 +535,6 @@ upgrade-*)
   # From an earlier version, whatever it enabled: the admin's state is kept
   # as it is (here, lighttpd's conf turned off), the endpoint still
   # answers, and what that version kept in /var/lib/getgroups is tidied.
-  servers_gone
-  servers_back
   ports
   # 1.1.0 enables no module: the admin has turned CGI on, as it says.
   [ "$path" != upgrade-1.1.0 ] || a2enmod -q cgid
@@ -566,7 +574,6 @@ upgrade-*)
 transaction | after)
   # The servers installed with the package in one transaction (the package
   # configured first, the servers only unpacked), or after it.
-  servers_gone
   if [ "$path" = transaction ]; then
     install_deb "$deb" $server_debs
   else

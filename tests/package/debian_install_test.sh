@@ -5,12 +5,13 @@
 # in private mount, PID, network and IPC namespaces of its own, whose /etc,
 # /usr and /var are overlays of this machine's (a tmpfs on /run), so that
 # dpkg, the maintainer scripts and the servers change nothing outside, and
-# the paths share no System V IPC. Each path first takes the servers, their
-# trees and whatever depends on them (lighttpd-mod-deflate, Apache's
-# modules, the admin's sites) and ssl-cert's snakeoil pair away and
-# installs Debian's stock servers from their .debs, so that what else the
-# machine has does not matter; the machine's own servers, on port 80 or
-# not, are outside the namespaces.
+# the paths share no System V IPC. Every path starts from Debian's stock
+# servers: once, before the paths, the servers, their trees and whatever
+# depends on them (lighttpd-mod-deflate, Apache's modules, the admin's
+# sites) and ssl-cert's snakeoil pair are taken away, and the stock servers
+# installed from their .debs, in two layers under the paths' overlays, so
+# that what else the machine has does not matter; the machine's own
+# servers, on port 80 or not, are outside the namespaces.
 # The paths are an admin's life with the package:
 #   event, worker, prefork  Apache under each MPM (mod_cgid, mod_cgid,
 #             mod_cgi) and lighttpd, both serving HTTPS with Debian's
@@ -149,6 +150,18 @@ old_deb() { # NAME COMMIT
 ! taken upgrade-main || deb_main=$(old_deb main 27f70e3)
 ! taken upgrade-1.1.0 || deb_1_1_0=$(old_deb 1.1.0 337e05e)
 
+# Debian's stock servers, made once in layers that every path's overlays
+# stack on (debian_install_round.sh, stock-gone and stock-back), each step
+# in namespaces of its own, as a path is: the same trees each path took
+# the servers away and installed them again to get.
+for step in gone back; do
+  mkdir -p "$scratch/stock/$step"
+  unshare --mount --pid --net --ipc --fork --mount-proc --propagation private \
+    sh -c 'sh "$@" & wait $!' sh "$here/debian_install_round.sh" "stock-$step" - - \
+    "$scratch/stock/$step" "$here/request_mix.py" "$data_file" "$server_debs" - "$scratch/stock" \
+    >"$scratch/stock-$step.log" 2>&1 || fail "the stock servers ($step): $(tail -n 20 "$scratch/stock-$step.log")"
+done
+
 # The paths run side by side: each has its own network. GETGROUPS_EXTRA_DEB
 # names another .deb, e.g. one built on an older release, that takes the
 # first install's paths too (as extra-event, extra-prefork).
@@ -170,7 +183,7 @@ for run in $runs; do
   # PID 1 of the namespace reaps the servers' children, as init does.
   unshare --mount --pid --net --ipc --fork --mount-proc --propagation private \
     sh -c 'sh "$@" & wait $!' sh "$here/debian_install_round.sh" "$path" "$run_deb" "$newer" \
-    "$scratch/$run" "$here/request_mix.py" "$data_file" "$server_debs" "$old" \
+    "$scratch/$run" "$here/request_mix.py" "$data_file" "$server_debs" "$old" "$scratch/stock" \
     >"$scratch/$run.log" 2>&1 &
   echo $! >"$scratch/$run.pid"
 done
