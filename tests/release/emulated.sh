@@ -15,7 +15,10 @@
 #   - mount and pid namespaces of its own: every mount and process ends
 #     with COMMAND.
 # qemu reads its CPU from QEMU_CPU, which every program of the namespace
-# inherits. qemu-ARCH must be a static program (it runs inside the
+# inherits: for arm64 a Cortex-A72, a common core of the devices and of
+# Debian's baseline (Armv8.0), without pointer authentication, whose
+# emulation Debian 13's programs (built with it) would pay for in every
+# call, where on this core its instructions are no-ops. qemu-ARCH must be a static program (it runs inside the
 # roots): it comes from Debian's qemu-user-static package (qemu-user on
 # Debian 13 and later, whose programs are static), downloaded into CACHE
 # and unpacked there, not installed, as installing it would register it
@@ -48,7 +51,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 # the arm64 guest boots with too, keeps every feature.
 case $arch in
 arm64)
-  qemu=aarch64 cpu=max,pauth-impdef=on
+  qemu=aarch64 cpu=cortex-a72
   magic='\x7f\x45\x4c\x46\x02\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\xb7\x00'
   mask='\xff\xff\xff\xff\xff\xff\xff\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff'
   ;;
