@@ -10,9 +10,9 @@
 #      upgrade was published; and 1.0.0, built from 22fdd6f, into one of
 #      its own;
 #   3. tests/release/piuparts.sh on each released Debian's .debs, amd64
-#      and arm64 (not testing): VERSION upgraded from 1.0.0,
-#      NEXT from VERSION; it runs alongside the steps after it, and this
-#      test ends with it;
+#      and arm64 (not testing): VERSION installed and purged, and upgraded
+#      from 1.0.0, NEXT upgraded from VERSION; it runs alongside the steps
+#      after it, and this test ends with it;
 #   4. the same commit released again into a copy of the repository is
 #      accepted, and gives the same tarball and .debs: reproducible from two
 #      clean roots;
@@ -187,8 +187,12 @@ release old "$www/old" "$work/old/scripts/release.sh" --commit old --url "$base/
   die "release.sh of 1.0.0 failed: $(tail -n 5 "$logs/release-old.log")"
 
 # 3. piuparts on the .debs, each upgraded from the repository before it,
-# alongside the steps below: it is mostly one process at a time (apt, dpkg,
-# qemu), and needs neither port 80 nor the builds' and roots' folders. One
+# VERSION also installed and purged without and with Recommends; NEXT,
+# the same tree under the next version with a comment added to a
+# conffile, only upgraded (what its install and purge would judge,
+# VERSION's runs do). Alongside the steps below:
+# it is mostly one process at a time (apt, dpkg, qemu), and needs neither
+# port 80 nor the builds' and roots' folders. One
 # run for each Debian release and .deb, so that the longest (arm64, under
 # qemu) don't wait for each other; each in a process group of its own
 # (job control, set -m), so that it is stopped with all it runs. They run
@@ -207,15 +211,17 @@ jobs=()
 set -m
 for release in "${released[@]}"; do
   for arch in arm64 amd64; do
-    for pair in "old/apt good/getgroups_${version}_$arch.deb" "good/apt next/getgroups_${next}_$arch.deb"; do
-      read -r url deb <<<"$pair"
+    for pair in "- old/apt good/getgroups_${version}_$arch.deb" "--upgrade-only good/apt next/getgroups_${next}_$arch.deb"; do
+      read -r only url deb <<<"$pair"
       name=$release-$(basename "$deb" .deb)
       say "piuparts: $name, alongside ($(elapsed))"
+      options=()
+      [ "$only" = - ] || options=("$only")
       # Its status in a file: by the time it is read, the job may long
       # be over and its pid another process's (pids wrap at 32768 here).
       (
         status=0
-        nice -n 10 "$repo/tests/release/piuparts.sh" "$www/good/apt/getgroups-archive-keyring.pgp" "$release" \
+        nice -n 10 "$repo/tests/release/piuparts.sh" "${options[@]}" "$www/good/apt/getgroups-archive-keyring.pgp" "$release" \
           "$base/$url" "$www/$deb" >"$logs/piuparts-$name.log" 2>&1 </dev/null || status=$?
         echo "$status" >"$work/piuparts-$name.status"
       ) &

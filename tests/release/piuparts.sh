@@ -18,7 +18,10 @@
 # base of its own architecture, made and run under qemu-user by
 # tests/release/emulated.sh, whose user namespace has the qemu
 # registration to itself.
-# Usage: tests/release/piuparts.sh KEYRING RELEASE[,RELEASE...] URL DEB [URL DEB]...
+# --upgrade-only: the upgrade test alone (without Recommends), for a DEB
+# whose contents another run judges by install and purge: the next
+# version of the same tree, where only the upgrade is new.
+# Usage: tests/release/piuparts.sh [--upgrade-only] KEYRING RELEASE[,RELEASE...] URL DEB [URL DEB]...
 # Environment: RELEASE_CACHE (default /var/cache/getgroups-release) keeps
 # the bases; PIUPARTS_MIRROR (default deb.debian.org's) is Debian's archive.
 # Logs: test-logs/release/piuparts/.
@@ -30,8 +33,13 @@ die() {
   echo "piuparts-test: FAIL: $*" >&2
   exit 1
 }
+upgrade_only=""
+if [ "${1:-}" = --upgrade-only ]; then
+  upgrade_only=yes
+  shift
+fi
 if [ $# -lt 4 ] || [ $((($# - 2) % 2)) -ne 0 ]; then
-  echo "usage: $0 KEYRING RELEASE[,RELEASE...] URL DEB [URL DEB]..." >&2
+  echo "usage: $0 [--upgrade-only] KEYRING RELEASE[,RELEASE...] URL DEB [URL DEB]..." >&2
   exit 2
 fi
 [ "$(id -u)" -eq 0 ] || die "needs root: piuparts' chroots"
@@ -136,7 +144,9 @@ for release in "${releases[@]}"; do
     common+=(--distribution="$release" --mirror="$mirror main"
       --scriptsdir="$work/scripts" "${ignore[@]}"
       --extra-repo="deb [signed-by=/etc/apt/keyrings/getgroups-archive-keyring.pgp] $url stable main")
-    for recommends in without with; do
+    modes=(without with)
+    [ -z "$upgrade_only" ] || modes=(without)
+    for recommends in "${modes[@]}"; do
       log=$logs/$release-$name-$recommends-recommends.log
       say "$release: $name, $recommends Recommends ($(elapsed))"
       # Each test that must have run, by the line piuparts ends it with: a
@@ -144,6 +154,9 @@ for release in "${releases[@]}"; do
       if [ $recommends = with ]; then
         run=("${common[@]}" --install-recommends --no-upgrade-test)
         passes=("Installation and purging test.")
+      elif [ -n "$upgrade_only" ]; then
+        run=("${common[@]}" --no-install-purge-test)
+        passes=("Installation, upgrade and purging tests.")
       else
         run=("${common[@]}")
         passes=("Installation and purging test." "Installation, upgrade and purging tests.")
