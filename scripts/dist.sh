@@ -15,6 +15,13 @@
 #   getgroups-VERSION-recipes/ the Yocto layer and the Buildroot package
 #                              for that tarball (scripts/recipes.sh): its
 #                              version and sha256 filled in
+#   getgroups_VERSION.dsc, getgroups_VERSION.tar.xz
+#                              the Debian source package (native: the
+#                              same tree), where the commit has debian/
+#                              (1.2.0 on): dpkg-source's tarball takes
+#                              its times from SOURCE_DATE_EPOCH, its
+#                              order and owners from nothing of this
+#                              machine's
 # Timestamps come from the commit (SOURCE_DATE_EPOCH). Needs git, cmake,
 # the serve set's compilers and libraries, file and dpkg-dev, and for arm64
 # crossbuild-essential-arm64 with libglib2.0-dev:arm64 and
@@ -64,6 +71,16 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 tar -C "$work" -xzf "$tarball"
 src=$work/getgroups-$version
+if [ -f "$src/debian/source/format" ]; then
+  (cd "$work" && dpkg-source --build "getgroups-$version" >/dev/null) || {
+    echo "dist: dpkg-source could not build the source package" >&2
+    exit 1
+  }
+  for file in "$work"/getgroups_*; do
+    cp "$file" "$out/"
+    echo "dist: $out/$(basename "$file")"
+  done
+fi
 
 # No network while building: what the tarball lacks can't be fetched.
 offline=

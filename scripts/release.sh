@@ -7,8 +7,10 @@
 #      scripts/dist.sh makes the source tarball, the amd64 and arm64 .debs,
 #      and the Yocto and Buildroot recipes for that tarball
 #      (getgroups-VERSION-recipes/);
-#   2. reprepro takes the .debs into the apt repository OUT/apt (suite
-#      stable, component main, Origin and Label "getgroups") and signs it;
+#   2. reprepro takes the .debs, and the source package where the commit
+#      has one (1.2.0 on: apt-get source, deb-src), into the apt
+#      repository OUT/apt (suite stable, component main, Origin and Label
+#      "getgroups") and signs it;
 #      it refuses a package whose version it holds with other content, and
 #      the tarball, the recipes and the .debs beside the repository must be byte for
 #      byte what OUT holds under their names, if it does: a version is
@@ -234,6 +236,16 @@ if git -C "$repo" cat-file -e "$sha:recipes" 2>/dev/null; then
 else
   recipes=""
 fi
+# The source package, where the commit has debian/ (1.2.0 on), with the
+# section and priority its control file gives (a .dsc names neither).
+dsc=""
+if git -C "$repo" cat-file -e "$sha:debian/source/format" 2>/dev/null; then
+  dsc=getgroups_$(git -C "$repo" show "$sha:debian/changelog" | sed -n '1s/^[^(]*(\([^)]*\)).*/\1/p').dsc
+  [ -f "$work/new/$dsc" ] || die "the build made no $dsc"
+  control=$(git -C "$repo" show "$sha:debian/control" | sed '/^$/q')
+  section=$(echo "$control" | sed -n 's/^Section: *//p')
+  priority=$(echo "$control" | sed -n 's/^Priority: *//p')
+fi
 say "getgroups $version: $(cd "$work/new" && echo *)"
 
 # 2. The repository. reprepro exports and signs Release (InRelease,
@@ -246,11 +258,12 @@ Origin: getgroups
 Label: getgroups
 Codename: stable
 Suite: stable
-Architectures: amd64 arm64
+Architectures: amd64 arm64 source
 Components: main
 Description: getgroups releases, for Debian $oldest_number and later
 SignWith: $keyid
 DebIndices: Packages Release . .gz
+DscIndices: Sources Release . .gz
 EOF
 cat >"$out/reprepro/conf/options" <<EOF
 outdir $out/apt
@@ -297,6 +310,15 @@ for deb in "${debs[@]}"; do
     die "reprepro could not take $deb: $(reprepro_says)"
   }
 done
+if [ -n "$dsc" ]; then
+  rr_run --export=silent-never --keepunreferencedfiles -S "$section" -P "$priority" \
+    includedsc stable "$work/new/$dsc" || {
+    if grep -q "Already existing files can only be included again" "$work/reprepro.log"; then
+      die "reprepro refused $dsc: getgroups $version is published with other content"
+    fi
+    die "reprepro could not take $dsc: $(reprepro_says)"
+  }
+fi
 # The keyring package: the same bytes again when the keys are those it had.
 rr_run --export=silent-never --keepunreferencedfiles includedeb stable "$keyring_deb" || {
   if grep -q "Already existing files can only be included again" "$work/reprepro.log"; then
@@ -337,7 +359,7 @@ cp "$work/new/getgroups-$version.tar.gz" "${debs[@]/#/$work/new/}" "$out/"
 # source an admin installs, which names the package's keyring.
 cp "$work/keyring.pgp" "$out/apt/getgroups-archive-keyring.pgp"
 cat >"$out/apt/getgroups.sources" <<EOF
-Types: deb
+Types: deb deb-src
 URIs: $url
 Suites: stable
 Components: main

@@ -141,6 +141,11 @@ for arch in amd64 arm64; do
   [ "$listed" = "getgroups getgroups-archive-keyring" ] ||
     die "the $arch repository lists '$listed', not getgroups and getgroups-archive-keyring alone"
 done
+# And the one source package, this version's, for apt-get source.
+sources=$www/good/apt/dists/stable/main/source/Sources
+listed=$(grep -E '^(Package|Version): ' "$sources" 2>/dev/null | sed 's/^[^:]*: //' | paste -sd ' ')
+[ "$listed" = "getgroups $version" ] ||
+  die "the repository's Sources lists '$listed', not getgroups $version alone"
 
 # The web server: lighttpd, serving the folder as a static web server
 # would; up once it answers.
@@ -235,10 +240,11 @@ set +m
 cp -a "$www/good" "$work/again"
 release again "$work/again" "$repo/scripts/release.sh" --commit "$sha" --url "$base/good/apt" ||
   die "the same commit released again was refused: $(tail -n 5 "$logs/release-again.log")"
-for file in getgroups-"$version".tar.gz getgroups_"$version"_amd64.deb getgroups_"$version"_arm64.deb; do
+for file in getgroups-"$version".tar.gz getgroups_"$version"_amd64.deb getgroups_"$version"_arm64.deb \
+  apt/pool/main/g/getgroups/getgroups_"$version".dsc apt/pool/main/g/getgroups/getgroups_"$version".tar.xz; do
   cmp "$www/good/$file" "$work/again/$file" || die "$file differs between two releases of $sha"
 done
-say "ok: the same commit gives the same tarball and .debs"
+say "ok: the same commit gives the same tarballs, .debs and source package"
 
 # 5. Other content under the same version: refused, repository unchanged.
 "$repo/tests/release/make-next.sh" --same-version "$repo" "$sha" "$work/same" >/dev/null
@@ -303,7 +309,7 @@ for release in "${releases[@]}"; do
     tail -n 20 "$results/in-root.log" >&2
     die "$release: in-root.sh failed"
   }
-  for reply in repository upgrade build old; do
+  for reply in repository upgrade build old source; do
     python3 "$repo/tests/release/exact_reply.py" "$work/expected" "$results/reply-$reply.out" ||
       die "$release: the reply after the $reply step is not the sample's exact one"
   done

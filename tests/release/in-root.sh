@@ -27,7 +27,10 @@
 #      "data-file" block again (reply-build.out);
 #   5. purge, 1.0.0 from BASE/old/apt, the admin turns its Apache conf off,
 #      then apt-get upgrade from BASE/good/apt: the same Apache and
-#      lighttpd modules and confs enabled afterwards (reply-old.out).
+#      lighttpd modules and confs enabled afterwards (reply-old.out);
+#   6. the "source-package" block: VERSION's source package from BASE/good/apt
+#      (deb-src), the release's tree, built with its tests and installed,
+#      then the "data-file" block again (reply-source.out).
 # The init system is the one step a root lacks: systemctl here is a
 # stand-in that starts or restarts Apache with apache2ctl, listening on
 # 127.0.0.1:80 only, and no package starts a service (policy-rc.d).
@@ -192,4 +195,16 @@ step "ok: 1.0.0 upgraded, the same modules and confs enabled, the conf still off
 a2enconf getgroups >/dev/null
 systemctl restart apache2
 curl -si http://127.0.0.1/cgi-bin/getgroups.cgi >"$results/reply-old.out"
+
+# 6. The source package from the repository (the deb-src of the source
+# that step 1 fetched), built and installed over VERSION as the README
+# says: what it unpacks is the release's tarball, less the VCS file
+# dpkg-source leaves out.
+mkdir "$check/source"
+(cd "$check/source" && run source-package source.log)
+[ "$(dpkg-query -W -f='${Version}' getgroups)" = "$version" ] || fail "the source block left no getgroups $version"
+diff -r -x .gitignore "$check"/src/getgroups-* "$check/source/getgroups-$version" >"$results/source-diff.txt" ||
+  fail "the source package is not the release's tarball: $(head -n 5 "$results/source-diff.txt")"
+step "ok: apt-get source gave the release's tree, built and installed"
+run data-file reply-source.out
 step "done"
