@@ -9,21 +9,27 @@
 #                              Debian 12 root
 #   getgroups_VERSION_amd64.deb, getgroups_VERSION_arm64.deb
 #                              built from that tarball, unpacked in a fresh
-#                              folder, with the README's commands and no
-#                              network (unshare -n where it can), so that
-#                              the tarball is known to build offline
+#                              folder, with no network (unshare -n where it
+#                              can), so that the tarball is known to build
+#                              offline: by dpkg-buildpackage from the
+#                              source package below, as Debian builds it
+#                              (without its tests, which the tree's CI
+#                              runs; arm64 cross-built, -aarm64
+#                              -Pcross,nocheck), or where the commit has
+#                              no debian/ (1.0.0, 1.1.0), with the README's
+#                              CMake and CPack commands
 #   getgroups-VERSION-recipes/ the Yocto layer and the Buildroot package
 #                              for that tarball (scripts/recipes.sh): its
 #                              version and sha256 filled in
 #   getgroups_VERSION.dsc, getgroups_VERSION.tar.xz
 #                              the Debian source package (native: the
-#                              same tree), where the commit has debian/
-#                              (1.2.0 on): dpkg-source's tarball takes
-#                              its times from SOURCE_DATE_EPOCH, its
-#                              order and owners from nothing of this
-#                              machine's
+#                              same tree), where the commit has debian/:
+#                              dpkg-source's tarball takes its times from
+#                              SOURCE_DATE_EPOCH, its order and owners
+#                              from nothing of this machine's
 # Timestamps come from the commit (SOURCE_DATE_EPOCH). Needs git, cmake,
-# the serve set's compilers and libraries, file and dpkg-dev, and for arm64
+# the serve set's compilers and libraries, file and dpkg-dev, debhelper,
+# dh-apache2, ninja-build and pkgconf, and for arm64
 # crossbuild-essential-arm64 with libglib2.0-dev:arm64 and
 # libjansson-dev:arm64.
 # --source makes the tarball and the recipes alone (tests/sdk/
@@ -98,6 +104,28 @@ build() {
     cd "build-$0" && cpack -G DEB >/dev/null' "$name" "$@")
   cp "$src/build-$name"/getgroups_*.deb "$out/"
 }
-build amd64
-build arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake
+# debian_build ARCH DPKG-BUILDPACKAGE-ARG...: the source package built in
+# a copy of the tree of its own, getgroups_VERSION_ARCH.deb taken (the
+# debug symbols' package is not published).
+debian_build() {
+  arch=$1
+  shift
+  mkdir "$work/deb-$arch"
+  cp -a "$src" "$work/deb-$arch/"
+  (cd "$work/deb-$arch/getgroups-$version" &&
+    DEB_BUILD_OPTIONS=nocheck $offline dpkg-buildpackage -b -us -uc "$@") \
+    >"$work/deb-$arch.log" 2>&1 || {
+    tail -n 20 "$work/deb-$arch.log" >&2
+    echo "dist: dpkg-buildpackage for $arch failed" >&2
+    exit 1
+  }
+  cp "$work/deb-$arch/getgroups_${version}_$arch.deb" "$out/"
+}
+if [ -f "$src/debian/source/format" ]; then
+  debian_build "$(dpkg --print-architecture)" -Pnocheck
+  debian_build arm64 -aarm64 -Pcross,nocheck
+else
+  build amd64
+  build arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake
+fi
 for deb in "$out"/getgroups_"$version"_*.deb; do echo "dist: $deb"; done

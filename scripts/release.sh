@@ -8,7 +8,7 @@
 #      and the Yocto and Buildroot recipes for that tarball
 #      (getgroups-VERSION-recipes/);
 #   2. reprepro takes the .debs, and the source package where the commit
-#      has one (1.2.0 on: apt-get source, deb-src), into the apt
+#      has debian/ (apt-get source, deb-src), into the apt
 #      repository OUT/apt (suite stable, component main, Origin and Label
 #      "getgroups") and signs it;
 #      it refuses a package whose version it holds with other content, and
@@ -186,7 +186,8 @@ find "$cache" -maxdepth 1 -name '*.deb' -exec mv -t "$cache/archives" {} +
 # kept there too. Whoever makes or reads the tarball holds the lock; the
 # builds themselves can run side by side.
 packages=git,ca-certificates,build-essential,cmake,pkg-config,libglib2.0-dev,libjansson-dev
-packages=$packages,file,dpkg-dev,crossbuild-essential-arm64,libglib2.0-dev:arm64,libjansson-dev:arm64
+packages=$packages,file,dpkg-dev,debhelper,dh-apache2,ninja-build,pkgconf
+packages=$packages,crossbuild-essential-arm64,libglib2.0-dev:arm64,libjansson-dev:arm64
 exec 9>"$cache.lock"
 flock 9
 if [ -z "$(find "$cache/root.tar" -mmin -1440 2>/dev/null)" ] ||
@@ -236,7 +237,7 @@ if git -C "$repo" cat-file -e "$sha:recipes" 2>/dev/null; then
 else
   recipes=""
 fi
-# The source package, where the commit has debian/ (1.2.0 on), with the
+# The source package, where the commit has debian/, with the
 # section and priority its control file gives (a .dsc names neither).
 dsc=""
 if git -C "$repo" cat-file -e "$sha:debian/source/format" 2>/dev/null; then
