@@ -7,8 +7,8 @@
 #      lighttpd;
 #   2. NEXT, the next patch version (tests/release/make-next.sh), is
 #      released into a copy of the repository: the repository after an
-#      upgrade was published; and 1.0.0, built from 22fdd6f, into one of
-#      its own;
+#      upgrade was published; and 1.0.0 and 1.1.0, built with CPack from
+#      22fdd6f and 9a5b2ee, each into one of its own;
 #   3. tests/release/piuparts.sh on each released Debian's .debs, amd64
 #      and arm64 (not testing): VERSION installed and purged, and upgraded
 #      from 1.0.0, NEXT upgraded from VERSION; it runs alongside the steps
@@ -173,23 +173,28 @@ release next "$www/next" "$work/next/scripts/release.sh" --commit next --url "$b
 [ "$(getgroups_versions "$www/next" | wc -l)" -eq 1 ] ||
   die "the next repository lists more than one getgroups"
 
-# 2b. 1.0.0 as built from 22fdd6f, the first release, in a repository of
-# its own: the commit's tree with this checkout's release.sh and dist.sh
-# beside it, and the table of Debian releases and the keyring package's
-# builder that release.sh reads (the package is the commit's; they only
-# build and publish it).
-git clone -q --no-hardlinks "$repo" "$work/old"
-git -C "$work/old" checkout -q -B old 22fdd6f
+# 2b. The releases built with CPack, before debian/, each in a repository
+# of its own: 1.0.0 as built from 22fdd6f, the first release, and 1.1.0
+# from 9a5b2ee, its last tree. Each is the commit's tree with this
+# checkout's release.sh and dist.sh beside it, and the table of Debian
+# releases and the keyring package's builder that release.sh reads (the
+# package is the commit's; they only build and publish it).
 tools=(scripts/dist.sh scripts/release.sh scripts/debian-releases scripts/debian-releases.sh
   packaging/keyring/build.sh packaging/keyring/control packaging/keyring/copyright)
-for tool in "${tools[@]}"; do
-  mkdir -p "$(dirname "$work/old/$tool")"
-  cp -p "$repo/$tool" "$work/old/$tool"
+for old in "old 22fdd6f 1.0.0" "old-1.1 9a5b2ee 1.1.0"; do
+  read -r name commit number <<<"$old"
+  git clone -q --no-hardlinks "$repo" "$work/$name"
+  git -C "$work/$name" checkout -q -B old "$commit"
+  for tool in "${tools[@]}"; do
+    mkdir -p "$(dirname "$work/$name/$tool")"
+    cp -p "$repo/$tool" "$work/$name/$tool"
+  done
+  git -C "$work/$name" add "${tools[@]}"
+  git -C "$work/$name" -c user.name=test -c user.email=test@invalid commit -q -m "release.sh and dist.sh to build $number"
+  release "$name" "$www/$name" "$work/$name/scripts/release.sh" --commit old --url "$base/$name/apt" ||
+    die "release.sh of $number failed: $(tail -n 5 "$logs/release-$name.log")"
+  [ "$(getgroups_versions "$www/$name")" = "$number" ] || die "the $name repository does not hold getgroups $number alone"
 done
-git -C "$work/old" add "${tools[@]}"
-git -C "$work/old" -c user.name=test -c user.email=test@invalid commit -q -m "release.sh and dist.sh to build 1.0.0"
-release old "$www/old" "$work/old/scripts/release.sh" --commit old --url "$base/old/apt" ||
-  die "release.sh of 1.0.0 failed: $(tail -n 5 "$logs/release-old.log")"
 
 # 3. piuparts on the .debs, each upgraded from the repository before it,
 # VERSION also installed and purged without and with Recommends; NEXT,

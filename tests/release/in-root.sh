@@ -8,6 +8,7 @@
 #   BASE/tampered/apt  VERSION with one byte of its Packages files changed
 #   BASE/otherkey/apt  VERSION with Release signed by another key
 #   BASE/old/apt       1.0.0 as built from 22fdd6f, its first release
+#   BASE/old-1.1/apt   1.1.0 as built from 9a5b2ee
 # In order, each step's output in /root/check/results (no README block may
 # use systemctl, which a root without systemd lacks):
 #   1. README.md's "repository" block as written, but for its repo= line,
@@ -25,9 +26,11 @@
 #      admin turns it on again (reply-upgrade.out);
 #   4. purge, then the "build" block in the release's tarball, and the
 #      "data-file" block again (reply-build.out);
-#   5. purge, 1.0.0 from BASE/old/apt, the admin turns its Apache conf off,
-#      then apt-get upgrade from BASE/good/apt: the same Apache and
-#      lighttpd modules and confs enabled afterwards (reply-old.out);
+#   5. for 1.0.0 from BASE/old/apt, then 1.1.0 from BASE/old-1.1/apt
+#      (both CPack-built): purge, install it, the admin turns its Apache
+#      conf off, then from BASE/good/apt apt-get upgrade (1.0.0) or
+#      unattended-upgrade (1.1.0): the same Apache and lighttpd modules
+#      and confs enabled afterwards (reply-old.out);
 #   6. the "source-package" block: VERSION's source package from BASE/good/apt
 #      (deb-src), the release's tree, built with its tests and installed,
 #      then the "data-file" block again (reply-source.out).
@@ -172,26 +175,37 @@ rm "$sources"
 (cd "$check"/src/getgroups-* && run build build.log)
 run data-file reply-build.out
 
-# 5. From the 1.0.0 that is out there, upgraded through the repository:
-# 1.0.0's own scripts run on the way, and may take nothing back.
-apt-get purge -y getgroups >"$results/purge-build.log" 2>&1
-sed "s|^URIs: .*|URIs: $base/old/apt|" "$check/run/getgroups.sources" >"$sources"
-apt-get update >"$results/update-old.log" 2>&1
-apt-get install -y getgroups >"$results/install-old.log" 2>&1
-[ "$(dpkg-query -W -f='${Version}' getgroups)" = 1.0.0 ] || fail "1.0.0 did not install"
-a2disconf getgroups >/dev/null
+# 5. From the releases built before the source package (CPack), 1.0.0
+# and 1.1.0, each upgraded through the repository, by apt-get upgrade and
+# by unattended-upgrade (set up in step 3): their own scripts run on the
+# way, and may take nothing back.
 enabled() { ls /etc/apache2/mods-enabled /etc/apache2/conf-enabled /etc/lighttpd/conf-enabled 2>/dev/null || :; }
-enabled >"$results/enabled-1.0.0.txt"
-sed -i "s|^URIs: .*|URIs: $base/good/apt|" "$sources"
-apt-get update >"$results/update-from-old.log" 2>&1
-apt-get upgrade -y >"$results/upgrade-from-old.log" 2>&1 </dev/null ||
-  fail "apt-get upgrade from 1.0.0: $(tail -n 5 "$results/upgrade-from-old.log")"
-[ "$(dpkg-query -W -f='${Version}' getgroups)" = "$(cat "$results/version-repository.txt")" ] ||
-  fail "1.0.0 was not upgraded to the repository's version"
-enabled >"$results/enabled-after.txt"
-diff "$results/enabled-1.0.0.txt" "$results/enabled-after.txt" >&2 ||
-  fail "the upgrade from 1.0.0 changed what is enabled"
-step "ok: 1.0.0 upgraded, the same modules and confs enabled, the conf still off"
+for old in old:1.0.0:apt old-1.1:1.1.0:unattended; do
+  name=${old%%:*} number=${old#*:} by=${old##*:}
+  number=${number%:*}
+  apt-get purge -y getgroups >"$results/purge-before-$number.log" 2>&1
+  sed "s|^URIs: .*|URIs: $base/$name/apt|" "$check/run/getgroups.sources" >"$sources"
+  apt-get update >"$results/update-$number.log" 2>&1
+  apt-get install -y getgroups >"$results/install-$number.log" 2>&1
+  [ "$(dpkg-query -W -f='${Version}' getgroups)" = "$number" ] || fail "$number did not install"
+  a2disconf getgroups >/dev/null
+  enabled >"$results/enabled-$number.txt"
+  sed -i "s|^URIs: .*|URIs: $base/good/apt|" "$sources"
+  apt-get update >"$results/update-from-$number.log" 2>&1
+  if [ "$by" = apt ]; then
+    apt-get upgrade -y >"$results/upgrade-from-$number.log" 2>&1 </dev/null ||
+      fail "apt-get upgrade from $number: $(tail -n 5 "$results/upgrade-from-$number.log")"
+  else
+    unattended-upgrade -v >"$results/upgrade-from-$number.log" 2>&1 ||
+      fail "unattended-upgrade from $number: $(tail -n 20 "$results/upgrade-from-$number.log")"
+  fi
+  [ "$(dpkg-query -W -f='${Version}' getgroups)" = "$(cat "$results/version-repository.txt")" ] ||
+    fail "$number was not upgraded to the repository's version"
+  enabled >"$results/enabled-after-$number.txt"
+  diff "$results/enabled-$number.txt" "$results/enabled-after-$number.txt" >&2 ||
+    fail "the upgrade from $number changed what is enabled"
+  step "ok: $number upgraded by $by, the same modules and confs enabled, the conf still off"
+done
 a2enconf getgroups >/dev/null
 systemctl restart apache2
 curl -si http://127.0.0.1/cgi-bin/getgroups.cgi >"$results/reply-old.out"
