@@ -298,6 +298,9 @@ mkdir -p "$work/check/src"
 cp -r "$work/blocks" "$work/check/blocks"
 cp "$repo/tests/release/in-root.sh" "$repo/tests/release/root-setup.sh" "$work/check/"
 tar -C "$work/check/src" -xzf "$www/good/getgroups-$version.tar.gz"
+# The same tree, kept as it is, to compare the source package with.
+mkdir -p "$work/check/tree"
+tar -C "$work/check/tree" -xzf "$www/good/getgroups-$version.tar.gz"
 
 # 7. Each release's root.
 for release in "${releases[@]}"; do

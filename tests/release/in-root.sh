@@ -212,12 +212,15 @@ curl -si http://127.0.0.1/cgi-bin/getgroups.cgi >"$results/reply-old.out"
 
 # 6. The source package from the repository (the deb-src of the source
 # that step 1 fetched), built and installed over VERSION as the README
-# says: what it unpacks is the release's tarball, less the VCS file
-# dpkg-source leaves out.
+# says; what the fetched .dsc unpacks to, again and apart from that build,
+# is the release's tarball (as ci.sh unpacked it into tree/), less the VCS
+# file dpkg-source leaves out.
 mkdir "$check/source"
 (cd "$check/source" && run source-package source.log)
 [ "$(dpkg-query -W -f='${Version}' getgroups)" = "$version" ] || fail "the source block left no getgroups $version"
-diff -r -x .gitignore "$check"/src/getgroups-* "$check/source/getgroups-$version" >"$results/source-diff.txt" ||
+dpkg-source -x "$check/source/getgroups_$version.dsc" "$check/source-tree" >"$results/source-unpack.log" 2>&1 ||
+  fail "dpkg-source -x of the fetched source package: $(tail -n 3 "$results/source-unpack.log")"
+diff -r -x .gitignore "$check"/tree/getgroups-* "$check/source-tree" >"$results/source-diff.txt" ||
   fail "the source package is not the release's tarball: $(head -n 5 "$results/source-diff.txt")"
 step "ok: apt-get source gave the release's tree, built and installed"
 run data-file reply-source.out
