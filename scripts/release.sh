@@ -241,7 +241,7 @@ fi
 # section and priority its control file gives (a .dsc names neither).
 dsc=""
 if git -C "$repo" cat-file -e "$sha:debian/source/format" 2>/dev/null; then
-  dsc=getgroups_$(git -C "$repo" show "$sha:debian/changelog" | sed -n '1s/^[^(]*(\([^)]*\)).*/\1/p').dsc
+  dsc=getgroups_$version.dsc
   [ -f "$work/new/$dsc" ] || die "the build made no $dsc"
   control=$(git -C "$repo" show "$sha:debian/control" | sed '/^$/q')
   section=$(echo "$control" | sed -n 's/^Section: *//p')
@@ -292,6 +292,14 @@ rr_run() {
   cat "$work/reprepro.log" >&2
   return "$status"
 }
+# rr_failed FILE REFUSED: dies for a package reprepro did not take: saying
+# REFUSED where the pool holds FILE's name with other bytes.
+rr_failed() {
+  if grep -q "Already existing files can only be included again" "$work/reprepro.log"; then
+    die "reprepro refused $1: $2"
+  fi
+  die "reprepro could not take $1: $(reprepro_says)"
+}
 # The key again, now that the build has taken its time: an agent may have
 # forgotten the passphrase since.
 can_sign "after the build"
@@ -305,28 +313,17 @@ for deb in "${debs[@]}"; do
   rr_run --export=silent-never --keepunreferencedfiles includedeb stable "$work/new/$deb" || {
     # Nothing changed, unless an earlier .deb of this run went in.
     [ "$deb" != "${debs[0]}" ] || touched=""
-    if grep -q "Already existing files can only be included again" "$work/reprepro.log"; then
-      die "reprepro refused $deb: getgroups $version is published with other content"
-    fi
-    die "reprepro could not take $deb: $(reprepro_says)"
+    rr_failed "$deb" "getgroups $version is published with other content"
   }
 done
 if [ -n "$dsc" ]; then
   rr_run --export=silent-never --keepunreferencedfiles -S "$section" -P "$priority" \
-    includedsc stable "$work/new/$dsc" || {
-    if grep -q "Already existing files can only be included again" "$work/reprepro.log"; then
-      die "reprepro refused $dsc: getgroups $version is published with other content"
-    fi
-    die "reprepro could not take $dsc: $(reprepro_says)"
-  }
+    includedsc stable "$work/new/$dsc" ||
+    rr_failed "$dsc" "getgroups $version is published with other content"
 fi
 # The keyring package: the same bytes again when the keys are those it had.
-rr_run --export=silent-never --keepunreferencedfiles includedeb stable "$keyring_deb" || {
-  if grep -q "Already existing files can only be included again" "$work/reprepro.log"; then
-    die "reprepro refused $(basename "$keyring_deb"): that version is published with other keys"
-  fi
-  die "reprepro could not take $(basename "$keyring_deb"): $(reprepro_says)"
-}
+rr_run --export=silent-never --keepunreferencedfiles includedeb stable "$keyring_deb" ||
+  rr_failed "$(basename "$keyring_deb")" "that version is published with other keys"
 # What OUT holds under a name stays: the tarball, which reprepro doesn't
 # know, and the .debs beside the repository.
 for file in "getgroups-$version.tar.gz" "${debs[@]}"; do
