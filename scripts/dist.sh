@@ -77,16 +77,6 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 tar -C "$work" -xzf "$tarball"
 src=$work/getgroups-$version
-if [ -f "$src/debian/source/format" ]; then
-  (cd "$work" && dpkg-source --build "getgroups-$version" >/dev/null) || {
-    echo "dist: dpkg-source could not build the source package" >&2
-    exit 1
-  }
-  for file in "$work"/getgroups_*; do
-    cp "$file" "$out/"
-    echo "dist: $out/$(basename "$file")"
-  done
-fi
 
 # No network while building: what the tarball lacks can't be fetched.
 offline=
@@ -122,6 +112,14 @@ debian_build() {
   cp "$work/deb-$arch/getgroups_${version}_$arch.deb" "$out/"
 }
 if [ -f "$src/debian/source/format" ]; then
+  (cd "$work" && dpkg-source --build "getgroups-$version" >/dev/null) || {
+    echo "dist: dpkg-source could not build the source package" >&2
+    exit 1
+  }
+  for file in "$work"/getgroups_*; do
+    cp "$file" "$out/"
+    echo "dist: $out/$(basename "$file")"
+  done
   debian_build "$(dpkg --print-architecture)" -Pnocheck
   debian_build arm64 -aarm64 -Pcross,nocheck
 else
