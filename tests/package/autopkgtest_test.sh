@@ -39,7 +39,9 @@
 # the network goes; autopkgtest installs them from apt's cache.
 # Usage: autopkgtest_test.sh [RELEASE...]   (default: every released one)
 # Environment: AUTOPKGTEST_DEBS=DIR takes DIR/CODENAME/*.deb instead of
-# building them; SOURCE_PACKAGE_CACHE and SOURCE_PACKAGE_DIR as for
+# building them, for each release that DIR has a folder of (as
+# source_package_test.sh's SOURCE_PACKAGE_DEBS leaves them; .ci/run passes
+# them on), and builds those of the others; SOURCE_PACKAGE_CACHE and SOURCE_PACKAGE_DIR as for
 # source_package_test.sh (the tarballs are shared; apt's downloads are this
 # test's own, CACHE/CODENAME-autopkgtest, and each run's roots have copies).
 set -eu
@@ -63,7 +65,8 @@ done
 source_releases "$@"
 debs_given=${AUTOPKGTEST_DEBS:-}
 if [ -n "$debs_given" ]; then
-  debs_given=$(cd "$debs_given" && pwd)
+  # None yet (the test that leaves them failed early): all built here.
+  debs_given=$(cd "$debs_given" 2>/dev/null && pwd) || debs_given=""
 fi
 
 source_work getgroups-autopkgtest
@@ -135,9 +138,10 @@ round() {
   dir=$work/$release
   mkdir -p "$dir/debs"
   # 2. The .debs.
-  if [ -n "$debs_given" ]; then
+  if [ -n "$debs_given" ] && [ -d "$debs_given/$release" ]; then
     cp "$debs_given/$release"/*.deb "$dir/debs/" ||
       fail "$release: no .debs in $debs_given/$release"
+    echo "the .debs of $debs_given/$release"
   else
     build_root=$dir/build-root
     make_root "$release" "$build_root"

@@ -33,7 +33,10 @@
 #   the cross build runs in every case)
 # Environment: SOURCE_PACKAGE_CACHE (default /var/cache/getgroups-source-package)
 # keeps per release the mmdebstrap tarball (remade after a day) and apt's
-# downloads; SOURCE_PACKAGE_DIR (default /var/tmp) is where the roots go.
+# downloads; SOURCE_PACKAGE_DIR (default /var/tmp) is where the roots go;
+# SOURCE_PACKAGE_DEBS=DIR, if set, gets in DIR/CODENAME the .debs of each
+# release whose round passed (what autopkgtest_test.sh's AUTOPKGTEST_DEBS
+# takes), put there whole once the round has passed.
 set -eu
 if [ "${GETGROUPS_SOURCE_PACKAGE_NS:-}" != 1 ] && [ "$(id -u)" -eq 0 ]; then
   exec unshare --mount --propagation private --pid --mount-proc --fork \
@@ -221,6 +224,12 @@ round() {
       fail "$release: after $step, the dh .deb left another state than CPack's (< dh, > CPack): $(cat "$dir/$step.diff")"
   done
   echo "the same life behind Apache and lighttpd: installed, disabled, reinstalled, upgraded, removed, installed again, purged"
+  if [ -n "${SOURCE_PACKAGE_DEBS:-}" ]; then
+    mkdir -p "$SOURCE_PACKAGE_DEBS/$release.new"
+    cp "$root"/build/one/*.deb "$SOURCE_PACKAGE_DEBS/$release.new/"
+    mv "$SOURCE_PACKAGE_DEBS/$release.new" "$SOURCE_PACKAGE_DEBS/$release"
+    echo "the .debs kept in $SOURCE_PACKAGE_DEBS/$release"
+  fi
 }
 
 # 7. The cross build for 64-bit Arm in a clean root of the newest released
