@@ -33,7 +33,10 @@
 #                     builds; the tests that need root are skipped (and
 #                     listed), and no file of the clone may be root's
 #                     afterwards; step 2 then runs those tests alone
-#                     (GETGROUPS_TESTS), the others having run as the user
+#                     (GETGROUPS_TESTS), the others having run as the user,
+#                     as root in the user's clone, as a contributor runs
+#                     sudo scripts/test.sh in theirs: the user's build is
+#                     the one tested, and again no file may be root's after
 # Environment: CLEAN_ROOT_CACHE (default /var/cache/getgroups-clean-root)
 # holds per release the mmdebstrap tarball (remade after a day) and the
 # downloaded packages; CLEAN_ROOT_DIR (default /var/tmp) is where the root
@@ -196,16 +199,19 @@ if [ -n "$extra_deb" ]; then
   cp "$extra_deb" "$root/root/extra/"
   env_in_root+=("GETGROUPS_EXTRA_DEB=/root/extra/$(basename "$extra_deb")")
 fi
+# The clone that steps 1 and 2 run in: root's own, or with --user-run the
+# user's for step 2 (as_builder).
+clone=/root/src
 # in_root LOG|- COMMAND...: runs COMMAND in the clone as a session of its
 # own, in the background, its output to LOG or ours; its pid is in $job.
 in_root() {
   local log=$1
   shift
   if [ "$log" = - ]; then
-    setsid chroot "$root" "${env_in_root[@]}" sh -c 'cd /root/src && exec "$@"' sh "$@" \
+    setsid chroot "$root" "${env_in_root[@]}" sh -c 'cd "$1" && shift && exec "$@"' sh "$clone" "$@" \
       </dev/null 2>&1 &
   else
-    setsid chroot "$root" "${env_in_root[@]}" sh -c 'cd /root/src && exec "$@"' sh "$@" \
+    setsid chroot "$root" "${env_in_root[@]}" sh -c 'cd "$1" && shift && exec "$@"' sh "$clone" "$@" \
       </dev/null >"$log" 2>&1 &
   fi
   job=$!
@@ -330,6 +336,10 @@ as_builder() {
 if [ "$user_run" -eq 1 ]; then
   as_builder
   [ -z "$needs_root" ] || env_in_root+=("GETGROUPS_TESTS=^($needs_root)\$")
+  # Root's run in the user's clone, as sudo starts it: git refuses root a
+  # checkout that another user owns unless SUDO_UID names that user.
+  env_in_root+=(SUDO_USER=builder SUDO_UID=1000 SUDO_GID=1000)
+  clone=/home/builder/src
 fi
 
 if [ "$user_run" -eq 1 ] && [ -z "$needs_root" ]; then
@@ -342,12 +352,12 @@ else
 fi
 test_status=0
 [ -z "$test_job" ] || wait "$test_job" || test_status=$?
-cp -r "$root/root/src/test-logs/." "$logs/" 2>/dev/null || true
+cp -r "$root$clone/test-logs/." "$logs/" 2>/dev/null || true
 
 # ctest's own reports (test-logs/BUILD.junit.xml): a test it didn't run is
 # a skip, and here none may be.
 shopt -s nullglob
-reports=("$root"/root/src/test-logs/*.junit.xml)
+reports=("$root$clone"/test-logs/*.junit.xml)
 shopt -u nullglob
 if [ ${#reports[@]} -gt 0 ]; then
   counts=$("$root/root/src/scripts/junit-counts.sh" "${reports[@]}") ||
@@ -361,16 +371,23 @@ if [ ${#reports[@]} -gt 0 ]; then
   fi
 fi
 [ "$test_status" -eq 0 ] || die "$release: scripts/test.sh failed ($test_status)"
+if [ "$clone" = /home/builder/src ] && [ -n "$test_job" ]; then
+  # What root wrote in the user's clone is the user's again (give-back.sh).
+  owned=$(find "$root$clone" -xdev ! -user 1000 -printf '%u %p\n' |
+    sed "s| $root/| /|" | awk 'NR <= 20')
+  [ -z "$owned" ] || die "$release: after root's run, files of builder's clone that aren't builder's: $owned"
+  say "ok: root's run in builder's clone gave builder back every file"
+fi
 
 if [ -n "$deb_out" ]; then
   host=$(chroot "$root" "${env_in_root[@]}" sh -c \
-    'cd /root/src && scripts/test.sh --folder host' </dev/null) ||
+    'cd "$1" && scripts/test.sh --folder host' sh "$clone" </dev/null) ||
     die "no folder for the host build"
   [ -f "$root$host/CPackConfig.cmake" ] || die "no host build to package in $host"
   # shellcheck disable=SC2016 # expanded in the root
   chroot "$root" "${env_in_root[@]}" sh -c \
-    'cd /root/src && SOURCE_DATE_EPOCH=$(git log -1 --format=%ct) cpack --config "$1/CPackConfig.cmake" -G DEB -B /root/deb >/dev/null' \
-    sh "$host" </dev/null || die "cpack"
+    'cd "$2" && SOURCE_DATE_EPOCH=$(git log -1 --format=%ct) cpack --config "$1/CPackConfig.cmake" -G DEB -B /root/deb >/dev/null' \
+    sh "$host" "$clone" </dev/null || die "cpack"
   mkdir -p "$deb_out"
   cp "$root"/root/deb/*.deb "$deb_out/"
   say "$(cd "$deb_out" && ls ./*.deb) in $deb_out"
