@@ -3,7 +3,8 @@
 # SPDX-License-Identifier: MIT
 # The README's two commands as a new user on a fresh Debian meets them: makes
 # a clean root of the release named (mmdebstrap --variant=apt with only
-# ca-certificates and git), clones a commit of this repository into it, and
+# ca-certificates and git: the release's base, scripts/root-base.sh, with
+# git), clones a commit of this repository into it, and
 # there, as root and with no standard input:
 #   1. runs scripts/serve.sh, and checks that the endpoint it serves on
 #      127.0.0.1 gives the sample file's exact reply (body bytes and
@@ -53,6 +54,8 @@ fi
 
 # shellcheck source=scripts/debian-releases.sh
 . "$(dirname "$0")/debian-releases.sh"
+# shellcheck source=scripts/root-base.sh
+. "$(dirname "$0")/root-base.sh"
 usage() {
   sed -n 's/^# \{0,1\}//; /^Usage:/,/^Environment/p' "$0" | sed '$d' >&2
   echo "RELEASE is one of: $(debian_names)" >&2
@@ -112,8 +115,10 @@ if [ -z "$(find "$tarball" -mmin -1440 2>/dev/null)" ]; then
   # Its scratch folders in the cache, not /tmp: a killed run leaves them
   # where the next one clears them.
   rm -rf "$cache/tmp" && mkdir "$cache/tmp"
-  TMPDIR=$cache/tmp mmdebstrap --quiet --variant=apt --include=ca-certificates,git \
-    "${aptopts[@]}" "$release" "$cache/new.tar" || die "mmdebstrap $release"
+  base=$(root_base "$release") || die "no base of $release"
+  TMPDIR=$cache/tmp mmdebstrap --quiet --variant=custom --include=git \
+    --setup-hook="tar-in $base /" "${aptopts[@]}" "$release" "$cache/new.tar" ||
+    die "mmdebstrap $release"
   mv "$cache/new.tar" "$tarball"
 fi
 

@@ -2,8 +2,9 @@
 # SPDX-FileCopyrightText: 2026 The getgroups authors
 # SPDX-License-Identifier: MIT
 # scripts/install-deps.sh and scripts/serve.sh leave a machine as they found
-# it, on a new Debian root (mmdebstrap --variant=apt, as clean-root.sh
-# makes): run as root, with the release's archive reachable.
+# it, on a new Debian root (mmdebstrap --variant=apt: the release's base,
+# scripts/root-base.sh): run as root, with the release's archive
+# reachable.
 #   1. The admin has lighttpd already, enabled at boot; install-deps serve
 #      installs the rest of the set: lighttpd's boot links stay, and no
 #      start or wants link is added.
@@ -23,6 +24,8 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 debian_releases=$repo/scripts/debian-releases
 # shellcheck source=scripts/debian-releases.sh
 . "$repo/scripts/debian-releases.sh"
+# shellcheck source=scripts/root-base.sh
+. "$repo/scripts/root-base.sh"
 release=$(debian_codename "${1:-$(debian_oldest)}") || exit 2
 [ "$(id -u)" -eq 0 ] || fail "needs root: it makes a root with mmdebstrap and mounts into it"
 for tool in mmdebstrap curl git python3; do
@@ -50,7 +53,11 @@ trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-mmdebstrap --quiet --variant=apt --include=ca-certificates "$release" "$root"
+base=$(root_base "$release") || exit 1
+mkdir "$root"
+tar -C "$root" -xf "$base"
+# apt there needs this machine's resolver.
+cp -L /etc/resolv.conf "$root/etc/resolv.conf"
 mount --bind "$root" "$root"
 mount --make-private "$root"
 mount -t proc proc "$root/proc"

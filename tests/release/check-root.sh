@@ -2,7 +2,8 @@
 # SPDX-FileCopyrightText: 2026 The getgroups authors
 # SPDX-License-Identifier: MIT
 # Runs a check in a clean root of RELEASE (mmdebstrap --variant=apt with
-# ca-certificates), as root there: CHECK (a folder) is copied to
+# ca-certificates: the release's base, scripts/root-base.sh, which
+# mmdebstrap unpacks), as root there: CHECK (a folder) is copied to
 # /root/check, and SCRIPT (a file in it) runs with ARGS and a bare
 # environment, its output in results/in-root.log, in a PID namespace of its
 # own with its own /proc, as in a container: the init scripts there see
@@ -26,6 +27,9 @@ flock 9
 # mmdebstrap and in the root).
 # shellcheck source=scripts/debian-releases.sh
 . "$(dirname "$0")/../../scripts/debian-releases.sh"
+# shellcheck source=scripts/root-base.sh
+. "$(dirname "$0")/../../scripts/root-base.sh"
+base=$(root_base "$release") || exit 1
 aptopt=()
 while IFS= read -r option; do
   aptopt+=(--aptopt="$option")
@@ -35,8 +39,9 @@ done < <(debian_apt_options "$release")
 # package of another test key, a .deb of another commit under the same
 # version) often have both.
 # shellcheck disable=SC2016 # "$1" is the root, expanded by mmdebstrap's hooks
-exec mmdebstrap --quiet --variant=apt --include=ca-certificates "${aptopt[@]}" \
+exec mmdebstrap --quiet --variant=custom --skip=update "${aptopt[@]}" \
   --skip=download/empty --skip=essential/unlink \
+  --setup-hook="tar-in $base /" \
   --setup-hook='mkdir -p "$1"/var/cache/apt/archives/' \
   --setup-hook="sync-in $cache /var/cache/apt/archives/" \
   --setup-hook='rm -f "$1"/var/cache/apt/archives/getgroups*.deb' \

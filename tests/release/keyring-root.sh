@@ -2,8 +2,8 @@
 # SPDX-FileCopyrightText: 2026 The getgroups authors
 # SPDX-License-Identifier: MIT
 # The admin's machine of tests/release/keyring-rotation.sh: a clean root of
-# RELEASE (mmdebstrap --variant=apt, with what the README's blocks and
-# getgroups need from Debian, since Debian's archive is out of reach
+# RELEASE (its base, scripts/root-base.sh, with what the README's blocks
+# and getgroups need from Debian, since Debian's archive is out of reach
 # later), then, in a network namespace of its own (only lo, up) and a PID
 # and mount namespace: WWW bind-mounted at the root's /srv/www and served
 # by the machine's lighttpd on 127.0.0.1:PORT of that namespace alone, and
@@ -67,10 +67,15 @@ aptopt=()
 while IFS= read -r option; do
   aptopt+=(--aptopt="$option")
 done < <(debian_apt_options "$release")
-include=ca-certificates,curl,apache2,unattended-upgrades,faketime,libglib2.0-0,libjansson4
+# shellcheck source=scripts/root-base.sh
+. "$here/../../scripts/root-base.sh"
+base=$(root_base "$release") || exit 1
+# The release's base (apt and ca-certificates) and what the blocks need.
+include=curl,apache2,unattended-upgrades,faketime,libglib2.0-0,libjansson4
 # shellcheck disable=SC2016 # "$1" is the root, expanded by mmdebstrap's hooks
-exec mmdebstrap --quiet --variant=apt --include="$include" "${aptopt[@]}" \
+exec mmdebstrap --quiet --variant=custom --include="$include" "${aptopt[@]}" \
   --skip=download/empty --skip=essential/unlink \
+  --setup-hook="tar-in $base /" \
   --setup-hook='mkdir -p "$1"/var/cache/apt/archives/' \
   --setup-hook="sync-in $cache /var/cache/apt/archives/" \
   --customize-hook='mkdir -p "$1/root/check"' \
