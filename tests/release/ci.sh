@@ -179,10 +179,14 @@ release next "$www/next" "$work/next/scripts/release.sh" --commit next --url "$b
 # checkout's release.sh and dist.sh beside it, and the table of Debian
 # releases and the keyring package's builder that release.sh reads (the
 # package is the commit's; they only build and publish it).
+# The one list of them: the repository's folder, the commit, the version,
+# and how in-root.sh's step 5 upgrades from it (apt-get upgrade, or
+# unattended-upgrade); in-root.sh reads it from its check folder.
+old_releases=("old 22fdd6f 1.0.0 apt" "old-1.1 9a5b2ee 1.1.0 unattended")
 tools=(scripts/dist.sh scripts/release.sh scripts/debian-releases scripts/debian-releases.sh
   packaging/keyring/build.sh packaging/keyring/control packaging/keyring/copyright)
-for old in "old 22fdd6f 1.0.0" "old-1.1 9a5b2ee 1.1.0"; do
-  read -r name commit number <<<"$old"
+for old in "${old_releases[@]}"; do
+  read -r name commit number _ <<<"$old"
   git clone -q --no-hardlinks "$repo" "$work/$name"
   git -C "$work/$name" checkout -q -B old "$commit"
   for tool in "${tools[@]}"; do
@@ -297,6 +301,7 @@ printf '{"Status": 0, "Groups": [%s]}' \
 mkdir -p "$work/check/src"
 cp -r "$work/blocks" "$work/check/blocks"
 cp "$repo/tests/release/in-root.sh" "$repo/tests/release/root-setup.sh" "$work/check/"
+printf '%s\n' "${old_releases[@]}" >"$work/check/old-releases"
 tar -C "$work/check/src" -xzf "$www/good/getgroups-$version.tar.gz"
 # The same tree, kept as it is, to compare the source package with.
 mkdir -p "$work/check/tree"

@@ -7,8 +7,10 @@
 #   BASE/next/apt      the same repository after NEXT was published
 #   BASE/tampered/apt  VERSION with one byte of its Packages files changed
 #   BASE/otherkey/apt  VERSION with Release signed by another key
-#   BASE/old/apt       1.0.0 as built from 22fdd6f, its first release
-#   BASE/old-1.1/apt   1.1.0 as built from 9a5b2ee
+#   BASE/NAME/apt      for each line "NAME COMMIT VERSION HOW" of the
+#                      check folder's old-releases (ci.sh's list of the
+#                      releases before the source package: 1.0.0 and
+#                      1.1.0), that version as built from COMMIT
 # In order, each step's output in /root/check/results (no README block may
 # use systemctl, which a root without systemd lacks):
 #   1. README.md's "repository" block as written, but for its repo= line,
@@ -26,14 +28,15 @@
 #      admin turns it on again (reply-upgrade.out);
 #   4. purge, then the "build" block in the release's tarball, and the
 #      "data-file" block again (reply-build.out);
-#   5. for 1.0.0 from BASE/old/apt, then 1.1.0 from BASE/old-1.1/apt
-#      (both CPack-built): purge, install it, the admin turns its Apache
-#      conf off, then from BASE/good/apt apt-get upgrade (1.0.0) or
-#      unattended-upgrade (1.1.0): the same Apache and lighttpd modules
-#      and confs enabled afterwards (reply-old.out);
+#   5. for each of old-releases, in order (all CPack-built): purge,
+#      install it from BASE/NAME/apt, the admin turns its Apache conf
+#      off, then from BASE/good/apt apt-get upgrade (HOW apt) or
+#      unattended-upgrade (HOW unattended): the same Apache and lighttpd
+#      modules and confs enabled afterwards (reply-old.out);
 #   6. the "source-package" block: VERSION's source package from BASE/good/apt
-#      (deb-src), the release's tree, built with its tests and installed,
-#      then the "data-file" block again (reply-source.out).
+#      (deb-src), the release's tree, built with its tests and installed
+#      (the installed endpoint is the built .deb's), then the "data-file"
+#      block again (reply-source.out).
 # The init system is the one step a root lacks: systemctl here is a
 # stand-in that starts or restarts Apache with apache2ctl, listening on
 # 127.0.0.1:80 only, and no package starts a service (policy-rc.d).
@@ -175,14 +178,18 @@ rm "$sources"
 (cd "$check"/src/getgroups-* && run build build.log)
 run data-file reply-build.out
 
-# 5. From the releases built before the source package (CPack), 1.0.0
-# and 1.1.0, each upgraded through the repository, by apt-get upgrade and
-# by unattended-upgrade (set up in step 3): their own scripts run on the
+# 5. From the releases built before the source package (CPack), each
+# upgraded through the repository, by apt-get upgrade or by
+# unattended-upgrade (set up in step 3): their own scripts run on the
 # way, and may take nothing back.
 enabled() { ls /etc/apache2/mods-enabled /etc/apache2/conf-enabled /etc/lighttpd/conf-enabled 2>/dev/null || :; }
-for old in old:1.0.0:apt old-1.1:1.1.0:unattended; do
-  name=${old%%:*} number=${old#*:} by=${old##*:}
-  number=${number%:*}
+[ -s "$check/old-releases" ] || fail "no old-releases in $check"
+# The list on its own descriptor: apt and dpkg's scripts get no line of it.
+while read -r name _ number by <&3; do
+  case $by in
+  apt | unattended) ;;
+  *) fail "old-releases: '$by' for $number is neither apt nor unattended" ;;
+  esac
   apt-get purge -y getgroups >"$results/purge-before-$number.log" 2>&1
   sed "s|^URIs: .*|URIs: $base/$name/apt|" "$check/run/getgroups.sources" >"$sources"
   apt-get update >"$results/update-$number.log" 2>&1
@@ -205,7 +212,7 @@ for old in old:1.0.0:apt old-1.1:1.1.0:unattended; do
   diff "$results/enabled-$number.txt" "$results/enabled-after-$number.txt" >&2 ||
     fail "the upgrade from $number changed what is enabled"
   step "ok: $number upgraded by $by, the same modules and confs enabled, the conf still off"
-done
+done 3<"$check/old-releases"
 a2enconf getgroups >/dev/null
 systemctl restart apache2
 curl -si http://127.0.0.1/cgi-bin/getgroups.cgi >"$results/reply-old.out"
@@ -218,6 +225,13 @@ curl -si http://127.0.0.1/cgi-bin/getgroups.cgi >"$results/reply-old.out"
 mkdir "$check/source"
 (cd "$check/source" && run source-package source.log)
 [ "$(dpkg-query -W -f='${Version}' getgroups)" = "$version" ] || fail "the source block left no getgroups $version"
+# The version is the repository's too: what is installed must be the
+# executable of the .deb the block built.
+built=$check/source/getgroups_${version}_$(dpkg --print-architecture).deb
+[ -f "$built" ] || fail "the source block built no $(basename "$built")"
+dpkg-deb --fsys-tarfile "$built" | tar -xOf - ./usr/lib/cgi-bin/getgroups.cgi >"$results/source-built.cgi"
+cmp "$results/source-built.cgi" /usr/lib/cgi-bin/getgroups.cgi >"$results/source-cmp.txt" 2>&1 ||
+  fail "the installed endpoint is not the one the source block built: $(cat "$results/source-cmp.txt")"
 dpkg-source -x "$check/source/getgroups_$version.dsc" "$check/source-tree" >"$results/source-unpack.log" 2>&1 ||
   fail "dpkg-source -x of the fetched source package: $(tail -n 3 "$results/source-unpack.log")"
 diff -r -x .gitignore "$check"/tree/getgroups-* "$check/source-tree" >"$results/source-diff.txt" ||
