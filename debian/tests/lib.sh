@@ -77,14 +77,18 @@ header() {
   tr -d '\r' <"$work/$1.head" | sed -n 's/^'"$2"': *//Ip'
 }
 
-# exact_reply NAME URL [CURL ARGUMENT...]: the status line, the type, one
-# Content-Length of the expected body's size and no other framing, and
+# exact_reply NAME URL [CURL ARGUMENT...]: the status line (status_line,
+# by default "HTTP/1.1 200 OK"; HTTP/2's has no reason phrase), the type,
+# one Content-Length of the expected body's size and no other framing, and
 # the body's bytes.
 exact_reply() {
   fetch "$@"
-  name=$1
+  name=$1 want=${status_line:-HTTP/1.1 200 OK}
   status=$(head -n 1 "$work/$name.head" | tr -d '\r')
-  [ "$status" = "HTTP/1.1 200 OK" ] || fail "$name: status line '$status'"
+  case $status in
+  "$want" | "$want "*) ;;
+  *) fail "$name: status line '$status', expected '$want'" ;;
+  esac
   [ "$(header "$name" Content-Type)" = application/json ] ||
     fail "$name: Content-Type '$(header "$name" Content-Type)'"
   size=$(wc -c <"$work/expected")
