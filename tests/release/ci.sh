@@ -27,7 +27,8 @@
 #   7. in a clean root of each Debian release named, tests/release/
 #      in-root.sh: README.md's install blocks as written, apt's refusals,
 #      the upgrade to NEXT by apt-get upgrade and by unattended-upgrade,
-#      the upgrade from 1.0.0;
+#      the upgrades from the releases of 2b, the source package fetched
+#      (the tarball's tree) and built by the README's build block;
 #      every reply must be the sample data file's exact one;
 #   8. with the oldest released among them, tests/release/
 #      dist-upgrade.sh: VERSION from the repository behind Apache and
@@ -180,7 +181,7 @@ release next "$www/next" "$work/next/scripts/release.sh" --commit next --url "$b
 # releases and the keyring package's builder that release.sh reads (the
 # package is the commit's; they only build and publish it).
 # The one list of them: the repository's folder, the commit, the version,
-# and how in-root.sh's step 5 upgrades from it (apt-get upgrade, or
+# and how in-root.sh's step 4 upgrades from it (apt-get upgrade, or
 # unattended-upgrade); in-root.sh reads it from its check folder.
 old_releases=("old 22fdd6f 1.0.0 apt" "old-1.1 9a5b2ee 1.1.0 unattended")
 tools=(scripts/dist.sh scripts/release.sh scripts/debian-releases scripts/debian-releases.sh
@@ -298,12 +299,11 @@ printf '{"Status": 0, "Groups": [%s]}' \
   "$(printf '%s\n' "$names" | sed 's/.*/"&"/' | paste -sd, | sed 's/,/, /g')" >"$work/expected"
 
 "$repo/tests/release/readme-blocks.sh" "$repo/README.md" "$work/blocks" >/dev/null
-mkdir -p "$work/check/src"
+mkdir -p "$work/check"
 cp -r "$work/blocks" "$work/check/blocks"
 cp "$repo/tests/release/in-root.sh" "$repo/tests/release/root-setup.sh" "$work/check/"
 printf '%s\n' "${old_releases[@]}" >"$work/check/old-releases"
-tar -C "$work/check/src" -xzf "$www/good/getgroups-$version.tar.gz"
-# The same tree, kept as it is, to compare the source package with.
+# The release's tarball unpacked, to compare the source package with.
 mkdir -p "$work/check/tree"
 tar -C "$work/check/tree" -xzf "$www/good/getgroups-$version.tar.gz"
 
@@ -322,7 +322,7 @@ for release in "${releases[@]}"; do
     tail -n 20 "$results/in-root.log" >&2
     die "$release: in-root.sh failed"
   }
-  for reply in repository upgrade build old source; do
+  for reply in repository upgrade old source; do
     python3 "$repo/tests/release/exact_reply.py" "$work/expected" "$results/reply-$reply.out" ||
       die "$release: the reply after the $reply step is not the sample's exact one"
   done

@@ -26,17 +26,19 @@
 #      shipped one again (unattended-upgrades set up by the README's
 #      "unattended" block). Either way the conf stays off; at the end the
 #      admin turns it on again (reply-upgrade.out);
-#   4. purge, then the "build" block in the release's tarball, and the
-#      "data-file" block again (reply-build.out);
-#   5. for each of old-releases, in order (all CPack-built): purge,
+#   4. for each of old-releases, in order (all CPack-built): purge,
 #      install it from BASE/NAME/apt, the admin turns its Apache conf
 #      off, then from BASE/good/apt apt-get upgrade (HOW apt) or
 #      unattended-upgrade (HOW unattended): the same Apache and lighttpd
 #      modules and confs enabled afterwards (reply-old.out);
-#   6. the "source-package" block: VERSION's source package from BASE/good/apt
-#      (deb-src), the release's tree, built with its tests and installed
-#      (the installed endpoint is the built .deb's), then the "data-file"
-#      block again (reply-source.out).
+#   5. the "source-package" block: VERSION's source package from
+#      BASE/good/apt (deb-src), which must be the release's tarball's tree
+#      (as ci.sh unpacked it into tree/, less the VCS file dpkg-source
+#      leaves out: the same tree as a checkout's or the tarball's, which
+#      the next block says to build alike); in it the "build" block,
+#      which builds it with its tests and installs it over the
+#      repository's build (the installed endpoint must be the built
+#      .deb's), then the "data-file" block again (reply-source.out).
 # The init system is the one step a root lacks: systemctl here is a
 # stand-in that starts or restarts Apache with apache2ctl, listening on
 # 127.0.0.1:80 only, and no package starts a service (policy-rc.d).
@@ -171,14 +173,7 @@ a2enconf getgroups >/dev/null
 systemctl reload apache2
 curl -si http://127.0.0.1/cgi-bin/getgroups.cgi >"$results/reply-upgrade.out"
 
-# 4. The package built by hand from the release's tarball.
-stop /run/apache2/apache2.pid
-apt-get purge -y getgroups >"$results/purge.log" 2>&1
-rm "$sources"
-(cd "$check"/src/getgroups-* && run build build.log)
-run data-file reply-build.out
-
-# 5. From the releases built before the source package (CPack), each
+# 4. From the releases built before the source package (CPack), each
 # upgraded through the repository, by apt-get upgrade or by
 # unattended-upgrade (set up in step 3): their own scripts run on the
 # way, and may take nothing back.
@@ -217,25 +212,26 @@ a2enconf getgroups >/dev/null
 systemctl restart apache2
 curl -si http://127.0.0.1/cgi-bin/getgroups.cgi >"$results/reply-old.out"
 
-# 6. The source package from the repository (the deb-src of the source
-# that step 1 fetched), built and installed over VERSION as the README
-# says; what the fetched .dsc unpacks to, again and apart from that build,
-# is the release's tarball (as ci.sh unpacked it into tree/), less the VCS
-# file dpkg-source leaves out.
+# 5. The source package from the repository (the deb-src of the source
+# that step 1 fetched), as the README fetches it; before anything builds
+# in it, it is the release's tarball, less the VCS file dpkg-source leaves
+# out. Then the README's build block in it, run where that block says.
 mkdir "$check/source"
 (cd "$check/source" && run source-package source.log)
-[ "$(dpkg-query -W -f='${Version}' getgroups)" = "$version" ] || fail "the source block left no getgroups $version"
+set -- "$check"/source/getgroups-*/
+[ $# -eq 1 ] && [ -d "$1" ] || fail "apt-get source left no one getgroups-VERSION/: $*"
+fetched=${1%/}
+diff -r -x .gitignore "$check"/tree/getgroups-* "$fetched" >"$results/source-diff.txt" ||
+  fail "the source package is not the release's tarball: $(head -n 5 "$results/source-diff.txt")"
+(cd "$fetched" && run build build.log)
+[ "$(dpkg-query -W -f='${Version}' getgroups)" = "$version" ] || fail "the build block left no getgroups $version"
 # The version is the repository's too: what is installed must be the
 # executable of the .deb the block built.
 built=$check/source/getgroups_${version}_$(dpkg --print-architecture).deb
-[ -f "$built" ] || fail "the source block built no $(basename "$built")"
+[ -f "$built" ] || fail "the build block built no $(basename "$built")"
 dpkg-deb --fsys-tarfile "$built" | tar -xOf - ./usr/lib/cgi-bin/getgroups.cgi >"$results/source-built.cgi"
 cmp "$results/source-built.cgi" /usr/lib/cgi-bin/getgroups.cgi >"$results/source-cmp.txt" 2>&1 ||
-  fail "the installed endpoint is not the one the source block built: $(cat "$results/source-cmp.txt")"
-dpkg-source -x "$check/source/getgroups_$version.dsc" "$check/source-tree" >"$results/source-unpack.log" 2>&1 ||
-  fail "dpkg-source -x of the fetched source package: $(tail -n 3 "$results/source-unpack.log")"
-diff -r -x .gitignore "$check"/tree/getgroups-* "$check/source-tree" >"$results/source-diff.txt" ||
-  fail "the source package is not the release's tarball: $(head -n 5 "$results/source-diff.txt")"
+  fail "the installed endpoint is not the one the build block built: $(cat "$results/source-cmp.txt")"
 step "ok: apt-get source gave the release's tree, built and installed"
 run data-file reply-source.out
 step "done"
