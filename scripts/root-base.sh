@@ -13,7 +13,8 @@
 #                       and a root unpacked by mmdebstrap --variant=custom
 #                       --setup-hook='tar-in BASE /', as its manual shows,
 #                       gets its /dev from mmdebstrap). Whoever makes it
-#                       holds BASE.lock; it is replaced whole.
+#                       holds the lock beside it (base.lock); it is
+#                       replaced whole.
 # Environment: ROOT_BASE_CACHE (default /var/cache/getgroups-root-base)
 # holds the bases, RELEASE/base.tar.
 root_base() {

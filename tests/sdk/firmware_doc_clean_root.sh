@@ -3,8 +3,9 @@
 # SPDX-License-Identifier: MIT
 # docs/firmware.md's commands in a clean Debian root that has nothing but
 # apt and git (mmdebstrap --variant=apt: the release's base,
-# scripts/root-base.sh, with git), as an integrator's new build machine: a clone of the commit is copied in and tests/sdk/
-# firmware_doc_test.sh runs there as root, its first block installing the
+# scripts/root-base.sh, with git), as an integrator's new build machine:
+# a clone of the commit is copied in and tests/sdk/firmware_doc_test.sh
+# runs there as root, its first block installing the
 # sdk set. mmdebstrap makes the root in a temporary folder with its own
 # mounts and removes both, however the hook ends; a failure of the test
 # fails mmdebstrap.
