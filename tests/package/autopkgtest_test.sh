@@ -168,12 +168,15 @@ round() {
   logged update in_root "$root" apt-get update
   logged install-autopkgtest in_root "$root" apt-get install -y \
     --no-install-recommends autopkgtest
-  # shellcheck disable=SC2086 # one word a package
+  # What the packages under test depend on too (glib, jansson): the
+  # testbed installs them offline, from apt's cache. Given as the .debs
+  # themselves, apt downloads their dependencies.
+  upload_debs=$(for deb in $debs; do echo "/build/upload/$deb"; done)
+  # shellcheck disable=SC2086 # one word a package or a .deb
   logged download in_root "$root" apt-get install -y --download-only \
-    $test_depends
+    $test_depends $upload_debs
   keep_archives "$release" "$root"
   echo "autopkgtest $(in_root "$root" dpkg-query -W -f '${Version}' autopkgtest), null runner, own network"
-  upload_debs=$(for deb in $debs; do echo "/build/upload/$deb"; done)
   set +e
   # shellcheck disable=SC2086 # one word a .deb
   # A PID namespace and /proc of its own too: the releases' testbeds run
