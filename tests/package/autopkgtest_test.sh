@@ -41,8 +41,8 @@
 # Environment: AUTOPKGTEST_DEBS=DIR takes DIR/CODENAME/*.deb instead of
 # building them, for each release that DIR has a folder of (as
 # source_package_test.sh's SOURCE_PACKAGE_DEBS leaves them; .ci/run passes
-# them on), and builds those of the others; SOURCE_PACKAGE_CACHE and SOURCE_PACKAGE_DIR as for
-# source_package_test.sh (the tarballs are shared; apt's downloads are this
+# them on), and builds those of the others; SOURCE_PACKAGE_CACHE and
+# SOURCE_PACKAGE_DIR as for source_package_test.sh (the tarballs are shared; apt's downloads are this
 # test's own, CACHE/CODENAME-autopkgtest, and each run's roots have copies).
 set -eu
 if [ "${GETGROUPS_AUTOPKGTEST_NS:-}" != 1 ] && [ "$(id -u)" -eq 0 ]; then

@@ -181,10 +181,6 @@ enabled() { ls /etc/apache2/mods-enabled /etc/apache2/conf-enabled /etc/lighttpd
 [ -s "$check/old-releases" ] || fail "no old-releases in $check"
 # The list on its own descriptor: apt and dpkg's scripts get no line of it.
 while read -r name _ number by <&3; do
-  case $by in
-  apt | unattended) ;;
-  *) fail "old-releases: '$by' for $number is neither apt nor unattended" ;;
-  esac
   apt-get purge -y getgroups >"$results/purge-before-$number.log" 2>&1
   sed "s|^URIs: .*|URIs: $base/$name/apt|" "$check/run/getgroups.sources" >"$sources"
   apt-get update >"$results/update-$number.log" 2>&1
@@ -194,13 +190,17 @@ while read -r name _ number by <&3; do
   enabled >"$results/enabled-$number.txt"
   sed -i "s|^URIs: .*|URIs: $base/good/apt|" "$sources"
   apt-get update >"$results/update-from-$number.log" 2>&1
-  if [ "$by" = apt ]; then
+  case $by in
+  apt)
     apt-get upgrade -y >"$results/upgrade-from-$number.log" 2>&1 </dev/null ||
       fail "apt-get upgrade from $number: $(tail -n 5 "$results/upgrade-from-$number.log")"
-  else
+    ;;
+  unattended)
     unattended-upgrade -v >"$results/upgrade-from-$number.log" 2>&1 ||
       fail "unattended-upgrade from $number: $(tail -n 20 "$results/upgrade-from-$number.log")"
-  fi
+    ;;
+  *) fail "old-releases: '$by' for $number is neither apt nor unattended" ;;
+  esac
   [ "$(dpkg-query -W -f='${Version}' getgroups)" = "$(cat "$results/version-repository.txt")" ] ||
     fail "$number was not upgraded to the repository's version"
   enabled >"$results/enabled-after-$number.txt"
