@@ -25,6 +25,19 @@ install_sample() {
   python3 debian/tests/expected-body "$data_file" >"$work/expected"
 }
 
+# deploy_blocks HEADING NAME: the shell blocks of the installed
+# deploy.md.gz's paragraph that opens with **HEADING**, up to the next
+# bold one, in order as $work/NAME-1.sh, NAME-2.sh, ...: an admin's
+# commands as the shipped document has them.
+deploy_blocks() {
+  zcat /usr/share/doc/getgroups/deploy.md.gz | awk -v heading="**$1**" -v out="$work/$2" '
+    index($0, heading) == 1 { section = 1; next }
+    section && /^\*\*/ { exit }
+    section && /^```sh$/ { inside = 1; n++; next }
+    inside && /^```$/ { inside = 0; next }
+    inside { print > (out "-" n ".sh") }'
+}
+
 # apache_setup MPM MODULE: only that MPM and that CGI module on, as an
 # admin switches them (the MPM's neighbours off first: a2enmod refuses an
 # MPM while another is on), and Debian's serve-cgi-bin.conf off, as
