@@ -82,13 +82,6 @@ done
 [ $# -ge 1 ] || usage
 release=$(debian_codename "$1" 2>/dev/null) ||
   { echo "clean-root: unknown release '$1'; say $(debian_names)" >&2 && exit 2; }
-# The archive's Release file of the release in the making can be past its
-# Valid-Until (a snapshot of testing is not refreshed): where the table says
-# so apt is told to take it anyway, in mmdebstrap and in the root it makes.
-aptopts=()
-while IFS= read -r option; do
-  aptopts+=(--aptopt="$option")
-done < <(debian_apt_options "$release")
 shift
 builds=("$@")
 [ "$(id -u)" -eq 0 ] || die "needs root: it makes a root with mmdebstrap and mounts into it"
@@ -116,8 +109,12 @@ if [ -z "$(find "$tarball" -mmin -1440 2>/dev/null)" ]; then
   # where the next one clears them.
   rm -rf "$cache/tmp" && mkdir "$cache/tmp"
   base=$(root_base "$release") || die "no base of $release"
+  # The archive's Release file of the release in the making can be past its
+  # Valid-Until (a snapshot of testing is not refreshed): where the table
+  # says so, apt takes it anyway, in mmdebstrap and in the root it makes,
+  # as in the base (its apt.conf).
   TMPDIR=$cache/tmp mmdebstrap --quiet --variant=custom --include=git \
-    --setup-hook="tar-in $base /" "${aptopts[@]}" "$release" "$cache/new.tar" ||
+    --setup-hook="tar-in $base /" --aptopt="${base%/*}/apt.conf" "$release" "$cache/new.tar" ||
     die "mmdebstrap $release"
   mv "$cache/new.tar" "$tarball"
 fi

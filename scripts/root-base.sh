@@ -14,7 +14,10 @@
 #                       --setup-hook='tar-in BASE /', as its manual shows,
 #                       gets its /dev from mmdebstrap). Whoever makes it
 #                       holds the lock beside it (base.lock); it is
-#                       replaced whole.
+#                       replaced whole. Beside it too, apt.conf: the row's
+#                       apt options (empty if none), which a root made
+#                       from the base gives mmdebstrap as its --aptopt, so
+#                       that its apt takes the archive as the base's did.
 # Environment: ROOT_BASE_CACHE (default /var/cache/getgroups-root-base)
 # holds the bases, RELEASE/base.tar.
 root_base() {
@@ -28,9 +31,8 @@ root_base() {
     # where the next one clears them.
     rm -rf "$root_base_dir_/tmp" && mkdir "$root_base_dir_/tmp" || exit 1
     debian_apt_options "$root_base_release_" | sed 's/$/;/' >"$root_base_dir_/apt.conf" || exit 1
-    set -- --quiet --variant=apt --include=ca-certificates
-    [ ! -s "$root_base_dir_/apt.conf" ] || set -- "$@" --aptopt="$root_base_dir_/apt.conf"
-    TMPDIR=$root_base_dir_/tmp mmdebstrap "$@" "$root_base_release_" \
+    TMPDIR=$root_base_dir_/tmp mmdebstrap --quiet --variant=apt --include=ca-certificates \
+      --aptopt="$root_base_dir_/apt.conf" "$root_base_release_" \
       "$root_base_dir_/full.tar" >"$root_base_dir_/mmdebstrap.log" 2>&1 || {
       echo "root-base: mmdebstrap $root_base_release_ failed: $(tail -n 5 "$root_base_dir_/mmdebstrap.log")" >&2
       exit 1

@@ -30,16 +30,12 @@ flock 9
 # shellcheck source=scripts/root-base.sh
 . "$(dirname "$0")/../../scripts/root-base.sh"
 base=$(root_base "$release") || exit 1
-aptopt=()
-while IFS= read -r option; do
-  aptopt+=(--aptopt="$option")
-done < <(debian_apt_options "$release")
 # The cache keeps Debian's packages alone: apt takes a .deb it finds there
 # by its name and size, and getgroups' own of another run (a keyring
 # package of another test key, a .deb of another commit under the same
 # version) often have both.
 # shellcheck disable=SC2016 # "$1" is the root, expanded by mmdebstrap's hooks
-exec mmdebstrap --quiet --variant=custom --skip=update "${aptopt[@]}" \
+exec mmdebstrap --quiet --variant=custom --skip=update --aptopt="${base%/*}/apt.conf" \
   --skip=download/empty --skip=essential/unlink \
   --setup-hook="tar-in $base /" \
   --setup-hook='mkdir -p "$1"/var/cache/apt/archives/' \

@@ -63,17 +63,13 @@ exec 9>"$cache.lock"
 flock 9
 # shellcheck source=scripts/debian-releases.sh
 . "$here/../../scripts/debian-releases.sh"
-aptopt=()
-while IFS= read -r option; do
-  aptopt+=(--aptopt="$option")
-done < <(debian_apt_options "$release")
 # shellcheck source=scripts/root-base.sh
 . "$here/../../scripts/root-base.sh"
 base=$(root_base "$release") || exit 1
 # The release's base (apt and ca-certificates) and what the blocks need.
 include=curl,apache2,unattended-upgrades,faketime,libglib2.0-0,libjansson4
 # shellcheck disable=SC2016 # "$1" is the root, expanded by mmdebstrap's hooks
-exec mmdebstrap --quiet --variant=custom --include="$include" "${aptopt[@]}" \
+exec mmdebstrap --quiet --variant=custom --include="$include" --aptopt="${base%/*}/apt.conf" \
   --skip=download/empty --skip=essential/unlink \
   --setup-hook="tar-in $base /" \
   --setup-hook='mkdir -p "$1"/var/cache/apt/archives/' \
