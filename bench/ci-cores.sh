@@ -48,7 +48,7 @@ git -C "$work/src" checkout -q --detach "$sha"
 fields=$(echo "$cores" | awk -F, '{
   for (i = 1; i <= NF; i++) {
     n = split($i, r, "-"); if (n == 1) r[2] = r[1]
-    for (c = r[1]; c <= r[2]; c++) printf "%scpu%d", sep, c; sep = "|" } }')
+    for (c = r[1] + 0; c <= r[2] + 0; c++) { printf "%scpu%d", sep, c; sep = "|" } } }')
 sampler=""
 trap '[ -z "$sampler" ] || kill "$sampler" 2>/dev/null' EXIT
 (while :; do
