@@ -11,7 +11,8 @@
 #      dpkg-buildpackage -b from the .dsc alone, as a user and without a
 #      network, its tests included (debian/rules);
 #   3. a second build from another folder, under another umask, time zone
-#      and locale, gives the same .debs byte for byte;
+#      and locale, and without the tests (the nocheck profile), gives the
+#      same .debs byte for byte;
 #   4. lintian of that release passes the source and binary uploads with no
 #      error or warning;
 #   5. CPack's .deb of the same sources (as scripts/dist.sh builds it) has
@@ -160,9 +161,11 @@ round() {
   echo "dpkg-buildpackage -b from the .dsc"
   logged build as_builder env DEB_BUILD_OPTIONS=parallel="$jobs" \
     sh -c "umask 022 && $build" sh /build/one
+  # The second build without the tests, which the first ran: the same .debs
+  # from a build with the nocheck profile too, as a buildd may build it.
   other=/build/another-folder-with-a-much-longer-name/and/deeper
-  logged build-again as_builder env DEB_BUILD_OPTIONS=parallel="$jobs" \
-    TZ=KIRI-14 LC_ALL=C sh -c "umask 077 && $build" sh "$other"
+  logged build-again as_builder env DEB_BUILD_OPTIONS="nocheck parallel=$jobs" \
+    TZ=KIRI-14 LC_ALL=C sh -c "umask 077 && $build" sh "$other" -Pnocheck
   debs=$(cd "$root/build/one" && ls ./*.deb)
   [ -f "$root/build/one/${name}_$arch.deb" ] ||
     fail "$release: the build made no ${name}_$arch.deb: $debs"
