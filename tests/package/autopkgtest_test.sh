@@ -6,8 +6,8 @@
 # scripts/debian-releases:
 #   1. the sources as they stand become a source package here
 #      (dpkg-buildpackage -S), as source_package_test.sh makes it;
-#   2. in a clean root of the release (mmdebstrap --variant=buildd, the
-#      tarball source_package_test.sh keeps): the .debs, built from the .dsc
+#   2. in a clean root of the release (the build root that
+#      source_package_test.sh keeps): the .debs, built from the .dsc
 #      alone as a user (nocheck: source_package_test.sh runs the package's
 #      build-time tests), unless the caller gives them (AUTOPKGTEST_DEBS);
 #   3. in another clean root of it: that release's autopkgtest runs the
@@ -55,6 +55,8 @@ source=$(cd "$here/../.." && pwd)
 . "$here/source_roots.sh"
 debian_releases=$source/scripts/debian-releases
 . "$source/scripts/debian-releases.sh"
+# shellcheck source=scripts/root-base.sh
+. "$source/scripts/root-base.sh"
 [ "$(id -u)" -eq 0 ] || skip "needs root: it makes roots with mmdebstrap and mounts into them"
 for tool in mmdebstrap:mmdebstrap dpkg-buildpackage:dpkg-dev unshare:util-linux \
   flock:util-linux ip:iproute2; do

@@ -7,7 +7,8 @@
 #      them) become a source package here (dpkg-buildpackage -S; the copy is
 #      clean, so debian/rules clean, which needs debhelper, is not run);
 #   2. in a clean root of each released Debian of scripts/debian-releases
-#      (mmdebstrap --variant=buildd): apt-get build-dep of the .dsc, then
+#      (the release's base with build-essential, as mmdebstrap's buildd
+#      variant makes one): apt-get build-dep of the .dsc, then
 #      dpkg-buildpackage -b from the .dsc alone, as a user and without a
 #      network, its tests included (debian/rules);
 #   3. a second build from another folder, under another umask, time zone
@@ -49,6 +50,8 @@ source=$(cd "$here/../.." && pwd)
 . "$here/source_roots.sh"
 debian_releases=$source/scripts/debian-releases
 . "$source/scripts/debian-releases.sh"
+# shellcheck source=scripts/root-base.sh
+. "$source/scripts/root-base.sh"
 [ "$(id -u)" -eq 0 ] || skip "needs root: it makes roots with mmdebstrap and mounts into them"
 for tool in mmdebstrap:mmdebstrap dpkg-buildpackage:dpkg-dev unshare:util-linux flock:util-linux; do
   command -v "${tool%%:*}" >/dev/null ||

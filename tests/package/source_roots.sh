@@ -2,10 +2,10 @@
 # SPDX-FileCopyrightText: 2026 The getgroups authors
 # SPDX-License-Identifier: MIT
 # Sourced by the tests that take the source package into clean roots
-# (source_package_test.sh, autopkgtest_test.sh), after common.sh and
-# scripts/debian-releases.sh: the releases asked for, a work folder that
-# is kept while anything is mounted under it, the source package, and a
-# root unpacked from a cached mmdebstrap tarball. source, scratch (from
+# (source_package_test.sh, autopkgtest_test.sh), after common.sh,
+# scripts/debian-releases.sh and scripts/root-base.sh: the releases asked
+# for, a work folder that is kept while anything is mounted under it, the
+# source package, and a root unpacked from a cached mmdebstrap tarball. source, scratch (from
 # common.sh) and dir (the round's folder) are the sourcing test's.
 # shellcheck disable=SC2154 # source, scratch and dir: set by the sourcing test
 
@@ -17,6 +17,7 @@ source_releases() {
     [ -n "$release" ] || continue
     releases="$releases $(debian_codename "$release")" || exit 2
   done
+  releases=${releases# }
   [ -n "$releases" ] || releases=$(debian_released | paste -sd ' ')
 }
 
@@ -67,16 +68,20 @@ release_apt_conf() {
   [ ! -s "$dir/apt.conf" ] || apt_options=--aptopt=$dir/apt.conf
 }
 
-# root_tarball RELEASE CACHE: CACHE/root.tar, a buildd root of RELEASE
-# made with apt_options (release_apt_conf first), made again when it is
-# more than a day old. Whoever may make it holds CACHE/lock.
+# root_tarball RELEASE CACHE: CACHE/root.tar, a build root of RELEASE as
+# mmdebstrap's buildd variant makes one (apt and build-essential), from
+# the release's base (scripts/root-base.sh) rather than bootstrapped again,
+# with apt_options (release_apt_conf first); made again when it is more
+# than a day old. Whoever may make it holds CACHE/lock.
 root_tarball() {
   [ -z "$(find "$2/root.tar" -mmin -1440 2>/dev/null)" ] || return 0
-  echo "mmdebstrap $1"
+  echo "mmdebstrap $1, from its base"
+  base=$(root_base "$1") || fail "no base of $1"
   rm -rf "$2/tmp" && mkdir "$2/tmp"
   # shellcheck disable=SC2086 # none or one word
-  TMPDIR=$2/tmp mmdebstrap --quiet --variant=buildd $apt_options \
-    "$1" "$2/new.tar" || fail "mmdebstrap $1"
+  TMPDIR=$2/tmp mmdebstrap --quiet --variant=custom --include=build-essential \
+    --setup-hook="tar-in $base /" $apt_options "$1" "$2/new.tar" ||
+    fail "mmdebstrap $1"
   mv "$2/new.tar" "$2/root.tar"
 }
 
