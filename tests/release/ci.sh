@@ -40,6 +40,9 @@
 #            testing (default: every row's number, oldest first)
 # Environment: RELEASE_CACHE (default /var/cache/getgroups-release) keeps
 # the downloaded packages; test-logs/release/ gets every step's output.
+# RELEASE_DEB_OUT=DIR, if set, gets VERSION's .deb for this machine's
+# architecture, as step 1 published it, once that step has passed (put
+# there whole: what .ci/run's package test installs beside its own).
 [ -n "${BASH_VERSION:-}" ] || exec bash "$0" "$@"
 set -euo pipefail
 # shellcheck source=scripts/debian-releases.sh
@@ -132,6 +135,11 @@ release first "$www/good" "$repo/scripts/release.sh" --commit "$sha" --url "$bas
   die "release.sh failed: $(tail -n 5 "$logs/release-first.log")"
 version=$(getgroups_versions "$www/good")
 say "released getgroups $version"
+if [ -n "${RELEASE_DEB_OUT:-}" ]; then
+  deb=getgroups_${version}_$(dpkg --print-architecture).deb
+  mkdir -p "$RELEASE_DEB_OUT"
+  cp "$www/good/$deb" "$RELEASE_DEB_OUT/.$deb" && mv "$RELEASE_DEB_OUT/.$deb" "$RELEASE_DEB_OUT/$deb"
+fi
 # Dated, and valid with no end (docs/release.md, "No Valid-Until").
 grep -q '^Date: ' "$www/good/apt/dists/stable/Release" || die "Release has no Date"
 ! grep -q '^Valid-Until: ' "$www/good/apt/dists/stable/Release" || die "Release has a Valid-Until"
