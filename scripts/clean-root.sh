@@ -24,7 +24,6 @@
 #   RELEASE           a row of scripts/debian-releases: its number, its
 #                     codename, or testing
 #   --commit REV      the commit to clone (default HEAD)
-#   --deb-out DIR     after the tests, copy the host build's .deb to DIR
 #   --extra-deb FILE  the package test also installs FILE (e.g. the .deb
 #                     built on another release) behind this release's servers
 #   --no-serve        leave out step 1
@@ -67,11 +66,10 @@ die() {
   exit 1
 }
 
-commit=HEAD deb_out="" extra_deb="" serve=1 user_run=0 needs_root=""
+commit=HEAD extra_deb="" serve=1 user_run=0 needs_root=""
 while [ $# -gt 0 ]; do
   case $1 in
   --commit) commit=${2:?} && shift 2 ;;
-  --deb-out) deb_out=${2:?} && shift 2 ;;
   --extra-deb) extra_deb=${2:?} && shift 2 ;;
   --no-serve) serve=0 && shift ;;
   --user-run) user_run=1 && shift ;;
@@ -381,17 +379,4 @@ if [ "$clone" = /home/builder/src ] && [ -n "$test_job" ]; then
   say "ok: root's run in builder's clone gave builder back every file"
 fi
 
-if [ -n "$deb_out" ]; then
-  host=$(chroot "$root" "${env_in_root[@]}" sh -c \
-    'cd "$1" && scripts/test.sh --folder host' sh "$clone" </dev/null) ||
-    die "no folder for the host build"
-  [ -f "$root$host/CPackConfig.cmake" ] || die "no host build to package in $host"
-  # shellcheck disable=SC2016 # expanded in the root
-  chroot "$root" "${env_in_root[@]}" sh -c \
-    'cd "$2" && SOURCE_DATE_EPOCH=$(git log -1 --format=%ct) cpack --config "$1/CPackConfig.cmake" -G DEB -B /root/deb >/dev/null' \
-    sh "$host" "$clone" </dev/null || die "cpack"
-  mkdir -p "$deb_out"
-  cp "$root"/root/deb/*.deb "$deb_out/"
-  say "$(cd "$deb_out" && ls ./*.deb) in $deb_out"
-fi
 say "ok: $release"
