@@ -25,6 +25,15 @@ install_sample() {
   python3 debian/tests/expected-body "$data_file" >"$work/expected"
 }
 
+# apt_logged WHAT APT-GET-ARGUMENT...: apt-get -y, its output in
+# $work/WHAT.log, its end shown if it fails.
+apt_logged() {
+  what=$1
+  shift
+  apt-get -y -q "$@" >"$work/$what.log" 2>&1 ||
+    fail "apt-get $*: $(tail -n 20 "$work/$what.log")"
+}
+
 # deploy_blocks HEADING NAME: the shell blocks of the installed
 # deploy.md.gz's paragraph that opens with **HEADING**, up to the next
 # bold one, in order as $work/NAME-1.sh, NAME-2.sh, ...: an admin's
