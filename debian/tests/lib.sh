@@ -14,6 +14,11 @@ fail() {
 
 work=${AUTOPKGTEST_TMP:-$(mktemp -d)}
 data_file=/etc/quillbay/data.conf
+# The links that say the package's confs are on.
+# shellcheck disable=SC2034 # used by the tests that source this
+apache_link=/etc/apache2/conf-enabled/getgroups.conf
+# shellcheck disable=SC2034 # used by the tests that source this
+lighttpd_link=/etc/lighttpd/conf-enabled/50-getgroups.conf
 # shellcheck disable=SC2034 # used by the tests that source this
 url_path=/cgi-bin/getgroups.cgi
 started=""
@@ -123,12 +128,16 @@ exact_reply() {
   echo "ok: $name: $status, $size bytes, exact"
 }
 
-# refused NAME URL [CURL ARGUMENT...]: the server's 403.
-refused() {
+# status_is CODE NAME URL [CURL ARGUMENT...]: the server's CODE.
+status_is() {
+  code=$1
+  shift
   fetch "$@"
   status=$(head -n 1 "$work/$1.head" | tr -d '\r')
   case $status in
-  "HTTP/1.1 403 "*) echo "ok: $1: $status" ;;
-  *) fail "$1: status line '$status', expected 403" ;;
+  "HTTP/1.1 $code "*) echo "ok: $1: $status" ;;
+  *) fail "$1: status line '$status', expected $code" ;;
   esac
 }
+# refused NAME URL [CURL ARGUMENT...]: the server's 403.
+refused() { status_is 403 "$@"; }
