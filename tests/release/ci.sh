@@ -323,7 +323,7 @@ for release in "${releases[@]}"; do
   say "$release: the README's blocks, apt's refusals, the upgrades ($(elapsed))"
   results=$logs/$release
   mkdir -p "$results"
-  "$repo/tests/release/check-root.sh" "$cache/root-$release" "$release" "$work/check" "$results" \
+  "$repo/scripts/check-root.sh" "$cache/root-$release" "$release" "$work/check" "$results" \
     in-root.sh "$base" "$version" "$next" >"$logs/mmdebstrap-$release.log" 2>&1 ||
     die "$release: mmdebstrap failed: $(tail -n 5 "$logs/mmdebstrap-$release.log")"
   [ "$(cat "$results/status")" = 0 ] || {

@@ -46,7 +46,7 @@ mkdir -p "$work/check" "$results" "$cache"
 cp "$here/dist-upgrade-in-root.sh" "$here/root-setup.sh" "$work/check/"
 cp "$here/../../scripts/debian-releases" "$here/../../scripts/debian-releases.sh" "$work/check/"
 
-"$here/check-root.sh" "$cache" "$from" "$work/check" "$results" \
+"$here/../../scripts/check-root.sh" "$cache" "$from" "$work/check" "$results" \
   dist-upgrade-in-root.sh "$url" "$port" >"$results/mmdebstrap.log" 2>&1 ||
   die "mmdebstrap failed: $(tail -n 5 "$results/mmdebstrap.log")"
 [ "$(cat "$results/status")" = 0 ] || {

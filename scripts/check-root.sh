@@ -6,7 +6,9 @@
 # mmdebstrap unpacks), as root there: CHECK (a folder) is copied to
 # /root/check, and SCRIPT (a file in it) runs with ARGS and a bare
 # environment, its output in results/in-root.log, in a PID namespace of its
-# own with its own /proc, as in a container: the init scripts there see
+# own with its own /proc, as in a container (the root bound onto itself,
+# so that the check can make mount namespaces of its own, which unshare
+# refuses where / is no mount): the init scripts there see
 # only the root's processes (Apache's won't restart while the machine runs
 # apache2 processes of its own), and what the check leaves running ends
 # with it. The root's results/
@@ -15,8 +17,16 @@
 # run, which waits for this one (a lock beside CACHE). mmdebstrap removes
 # the root however the check ends. The exit status is mmdebstrap's own:
 # whether the check passed is RESULTS/status.
-# Usage: tests/release/check-root.sh CACHE RELEASE CHECK RESULTS SCRIPT [ARGS...]
+# Usage: scripts/check-root.sh [--init-scripts] CACHE RELEASE CHECK RESULTS SCRIPT [ARGS...]
+#   --init-scripts  the root's own start-stop-daemon, which mmdebstrap
+#                   replaces by a dummy while it works: for a check that
+#                   starts servers through their init scripts, with a
+#                   policy-rc.d of its own (mmdebstrap's refuses all)
 set -euo pipefail
+options=()
+if [ "${1:-}" = --init-scripts ]; then
+  options+=(--skip=chroot/start-stop-daemon) && shift
+fi
 cache=$1 release=$2 check=$3 results=$4 script=$5
 shift 5
 mkdir -p "$cache" "$results"
@@ -26,9 +36,9 @@ flock 9
 # which apt is told to take where scripts/debian-releases says so (in
 # mmdebstrap and in the root).
 # shellcheck source=scripts/debian-releases.sh
-. "$(dirname "$0")/../../scripts/debian-releases.sh"
+. "$(dirname "$0")/debian-releases.sh"
 # shellcheck source=scripts/root-base.sh
-. "$(dirname "$0")/../../scripts/root-base.sh"
+. "$(dirname "$0")/root-base.sh"
 base=$(root_base "$release") || exit 1
 # The cache keeps Debian's packages alone: apt takes a .deb it finds there
 # by its name and size, and getgroups' own of another run (a keyring
@@ -36,6 +46,7 @@ base=$(root_base "$release") || exit 1
 # version) often have both.
 # shellcheck disable=SC2016 # "$1" is the root, expanded by mmdebstrap's hooks
 exec mmdebstrap --quiet --variant=custom --skip=update --aptopt="${base%/*}/apt.conf" \
+  "${options[@]}" \
   --skip=download/empty --skip=essential/unlink \
   --setup-hook="tar-in $base /" \
   --setup-hook='mkdir -p "$1"/var/cache/apt/archives/' \
@@ -43,7 +54,7 @@ exec mmdebstrap --quiet --variant=custom --skip=update --aptopt="${base%/*}/apt.
   --setup-hook='rm -f "$1"/var/cache/apt/archives/getgroups*.deb' \
   --customize-hook='mkdir -p "$1/root/check"' \
   --customize-hook="sync-in $check /root/check" \
-  --customize-hook='status=0; unshare --pid --fork --mount --mount-proc="$1/proc" chroot "$1" env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 sh -c '"'"'sh "$@" & wait $!'"'"' sh /root/check/'"$script $*"' >"$1/root/check/in-root.log" 2>&1 || status=$?; mkdir -p "$1/root/check/results"; cp "$1/root/check/in-root.log" "$1/root/check/results/"; echo $status >"$1/root/check/results/status"' \
+  --customize-hook='status=0; unshare --pid --fork --mount --mount-proc="$1/proc" sh -c '"'"'mount --rbind "$0" "$0" && exec chroot "$0" "$@"'"'"' "$1" env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 sh -c '"'"'sh "$@" & wait $!'"'"' sh /root/check/'"$script $*"' >"$1/root/check/in-root.log" 2>&1 || status=$?; mkdir -p "$1/root/check/results"; cp "$1/root/check/in-root.log" "$1/root/check/results/"; echo $status >"$1/root/check/results/status"' \
   --customize-hook="sync-out /root/check/results $results" \
   --customize-hook='rm -f "$1"/var/cache/apt/archives/getgroups*.deb' \
   --customize-hook="sync-out /var/cache/apt/archives $cache" \
