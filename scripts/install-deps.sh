@@ -58,7 +58,7 @@ test="$serve
   wrk gnuplot-nox python3 time
   lintian devscripts ssl-cert lighttpd-mod-openssl reuse faketime shellcheck
   crossbuild-essential-arm64 qemu-user qemu-system-arm cpio xz-utils
-  mount iproute2
+  mount iproute2 mmdebstrap
   libc6:arm64 libstdc++6:arm64 libgcc-s1:arm64
   libglib2.0-dev:arm64 libjansson-dev:arm64 libgtest-dev:arm64
 "

@@ -1,17 +1,17 @@
 #!/bin/sh
 # SPDX-FileCopyrightText: 2026 The getgroups authors
 # SPDX-License-Identifier: MIT
-# The .deb as Debian installs it, into throwaway roots: each path below runs
-# in private mount, PID, network and IPC namespaces of its own, whose /etc,
-# /usr and /var are overlays of this machine's (a tmpfs on /run), so that
-# dpkg, the maintainer scripts and the servers change nothing outside, and
-# the paths share no System V IPC. Every path starts from Debian's stock
-# servers: once, before the paths, the servers, their trees and whatever
-# depends on them (lighttpd-mod-deflate, Apache's modules, the admin's
-# sites) and ssl-cert's snakeoil pair are taken away, and the stock servers
-# installed from their .debs, in two layers under the paths' overlays, so
-# that what else the machine has does not matter; the machine's own
-# servers, on port 80 or not, are outside the namespaces.
+# The .deb as Debian installs it, in a clean root of this machine's Debian
+# release (scripts/check-root.sh: the release's base, unpacked), so that
+# nothing this machine has or lacks changes the result: there
+# (debian_install_paths.sh) Debian's stock servers are installed from the
+# archive, and each path below runs in private mount, PID, network and IPC
+# namespaces of its own, whose /etc, /usr and /var are overlays of the
+# root's (a tmpfs on /run), so that the paths share no state, not even
+# System V IPC. Every path starts from Debian's stock servers: once, before
+# the paths, the servers, their trees and whatever depends on them and
+# ssl-cert's snakeoil pair are taken away, and the stock servers installed
+# from their .debs, in two layers under the paths' overlays.
 # The paths are an admin's life with the package:
 #   event, worker, prefork  Apache under each MPM (mod_cgid, mod_cgid,
 #             mod_cgi) and lighttpd, both serving HTTPS with Debian's
@@ -40,10 +40,11 @@
 #   transaction  the servers installed in the same dpkg run as the package,
 #             configured after it;
 #   after     the servers installed after the package.
-# The newer version is built here from the same sources. The servers' .debs
-# come from the archive cache. Servers are stopped by their pid; the PID
-# namespace ends whatever is left. The machine's packages and /etc are the
-# same after as before.
+# The package, the newer version (from the same sources) and the earlier
+# ones are built here, on this machine, and installed in the root.
+# Servers are stopped by their pid; the PID namespace ends whatever is
+# left; the root's packages and /etc are the same after the paths as
+# before, and the root goes with its check.
 # Usage: debian_install_test.sh BUILD_DIR SOURCE_DIR DATA_FILE [PATH...]
 #   (default: every path; GETGROUPS_PACKAGE_PATHS="docs event", if set,
 #   runs only those, while working on them)
@@ -76,39 +77,19 @@ done
 export PATH
 
 [ "$(id -u)" -eq 0 ] ||
-  skip "needs root: dpkg installs the package into overlays of /etc, /usr and /var"
+  skip "needs root: it makes a clean root with mmdebstrap and mounts in it"
 # As root, a tool that is missing is a failure that says what to install.
-for tool in unshare:util-linux mount:mount ip:iproute2 dpkg:dpkg apache2ctl:apache2 \
-  lighttpd:lighttpd lighty-enable-mod:lighttpd curl:curl python3:python3 \
-  make-ssl-cert:ssl-cert git:git; do
+for tool in mmdebstrap:mmdebstrap git:git dpkg-deb:dpkg; do
   command -v "${tool%%:*}" >/dev/null ||
     fail "${tool%%:*} is missing: install the Debian package ${tool#*:}"
 done
-[ -e /usr/lib/lighttpd/mod_openssl.so ] || fail "needs lighttpd-mod-openssl: apt-get install lighttpd-mod-openssl"
-unshare --mount --pid --net --ipc --fork true 2>/dev/null ||
-  skip "this machine allows no private mount, PID, network and IPC namespaces"
-
-# The installed servers' own .debs, to install them again in a root without.
-# Copied out of apt's cache: the paths' overlay of /var shows only what is on
-# /var's own file system, and the cache may be a mount of its own.
-mkdir -p "$scratch/server-debs"
-server_deb() { # PACKAGE
-  version=$(dpkg-query -W -f '${Version}' "$1" | sed 's/:/%3a/')
-  file=$(ls /var/cache/apt/archives/"$1_${version}"_*.deb 2>/dev/null | head -n 1)
-  [ -n "$file" ] ||
-    fail "no $1 $version in /var/cache/apt/archives; run: apt-get install --reinstall --download-only $1"
-  cp "$file" "$scratch/server-debs/"
-  echo "$scratch/server-debs/$(basename "$file")"
-}
-server_debs="$(server_deb apache2) $(server_deb lighttpd) $(server_deb lighttpd-mod-openssl)"
-
-# The machine as it is now, to compare with after the paths.
-machine_state() {
-  dpkg -l
-  find /etc -xdev -printf '%p %y %m %u:%g %l\n' | sort
-  find /etc -xdev -type f -exec sha256sum {} + 2>/dev/null | sort
-}
-machine_state >"$scratch/machine.before"
+# The root is of this machine's release, whose libraries the build links.
+release=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+debian_releases=$source/scripts/debian-releases
+# shellcheck source=scripts/debian-releases.sh
+. "$source/scripts/debian-releases.sh"
+codename=$(debian_codename "$release" 2>/dev/null) ||
+  skip "this machine runs no Debian release of scripts/debian-releases ('$release'), whose root the package would be tested in"
 
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/out" >/dev/null
 deb=$(ls "$scratch"/out/*.deb)
@@ -150,52 +131,55 @@ old_deb() { # NAME COMMIT
 ! taken upgrade-main || deb_main=$(old_deb main 27f70e3)
 ! taken upgrade-1.1.0 || deb_1_1_0=$(old_deb 1.1.0 337e05e)
 
-# Debian's stock servers, made once in layers that every path's overlays
-# stack on (debian_install_round.sh, stock-gone and stock-back), each step
-# in namespaces of its own, as a path is: the same trees each path took
-# the servers away and installed them again to get.
-for step in gone back; do
-  mkdir -p "$scratch/stock/$step"
-  unshare --mount --pid --net --ipc --fork --mount-proc --propagation private \
-    sh -c 'sh "$@" & wait $!' sh "$here/debian_install_round.sh" "stock-$step" - - \
-    "$scratch/stock/$step" "$here/request_mix.py" "$data_file" "$server_debs" - "$scratch/stock" \
-    >"$scratch/stock-$step.log" 2>&1 || fail "the stock servers ($step): $(tail -n 20 "$scratch/stock-$step.log")"
-done
-
-# The paths run side by side: each has its own network. GETGROUPS_EXTRA_DEB
-# names another .deb, e.g. one built on an older release, that takes the
-# first install's paths too (as extra-event, extra-prefork).
+# What the root's check gets: the paths' scripts, the .debs, and the runs.
+# GETGROUPS_EXTRA_DEB names another .deb, e.g. one built on an older
+# release, that takes the first install's paths too (as extra-event,
+# extra-prefork).
+check=$scratch/check
+mkdir -p "$check/debs" "$check/package" "$check/support"
+cp "$here/debian_install_paths.sh" "$here/debian_install_round.sh" "$here/request_mix.py" \
+  "$check/package/"
+cp "$here/../support/requests.json" "$check/support/"
+in_debs() { # DEB: its name in the check's debs/, copied there
+  if [ "$1" = - ]; then echo -; else cp "$1" "$check/debs/" && basename "$1"; fi
+}
+deb_name=$(in_debs "$deb")
+newer_name=$(in_debs "$newer")
 runs=$paths
 if [ -n "$extra_deb" ]; then
   [ -f "$extra_deb" ] || fail "no such .deb: $extra_deb"
+  cp "$extra_deb" "$check/debs/extra-$(basename "$extra_deb")"
   runs="$runs extra-event extra-prefork"
 fi
 for run in $runs; do
-  path=${run#extra-} run_deb=$deb
-  [ "$path" = "$run" ] || run_deb=$extra_deb
+  path=${run#extra-} run_deb=$deb_name
+  [ "$path" = "$run" ] || run_deb=extra-$(basename "$extra_deb")
   case $path in
   upgrade-1.0.0) old=$deb_1_0_0 ;;
   upgrade-main) old=$deb_main ;;
   upgrade-1.1.0) old=$deb_1_1_0 ;;
   *) old=- ;;
   esac
-  mkdir -p "$scratch/$run"
-  # PID 1 of the namespace reaps the servers' children, as init does.
-  unshare --mount --pid --net --ipc --fork --mount-proc --propagation private \
-    sh -c 'sh "$@" & wait $!' sh "$here/debian_install_round.sh" "$path" "$run_deb" "$newer" \
-    "$scratch/$run" "$here/request_mix.py" "$data_file" "$server_debs" "$old" "$scratch/stock" \
-    >"$scratch/$run.log" 2>&1 &
-  echo $! >"$scratch/$run.pid"
-done
-failed=""
-for run in $runs; do
-  wait "$(cat "$scratch/$run.pid")" || failed="$failed $run"
+  [ "$old" = - ] || { mkdir -p "$check/debs/$path" && cp "$old" "$check/debs/$path/" &&
+    old=$path/$(basename "$old"); }
+  echo "$run $path $run_deb $old"
+done >"$check/runs"
+
+# The downloaded packages are kept for the next run, which waits for this
+# one.
+cache=${GETGROUPS_PACKAGE_ROOT_CACHE:-/var/cache/getgroups-package-root}/$codename
+echo "the paths in a clean $codename root:" $runs
+status=0
+"$source/scripts/check-root.sh" --init-scripts "$cache" "$codename" "$check" "$scratch/results" \
+  package/debian_install_paths.sh "$data_file" "$newer_name" >"$scratch/mmdebstrap.log" 2>&1 || status=$?
+for run in stock-gone stock-back $runs; do
+  [ -f "$scratch/results/$run.log" ] || continue
   echo "== $run"
-  cat "$scratch/$run.log"
+  cat "$scratch/results/$run.log"
 done
-machine_state >"$scratch/machine.after"
-diff "$scratch/machine.before" "$scratch/machine.after" >"$scratch/machine.diff" ||
-  failed="$failed (the machine changed: $(head -c 2000 "$scratch/machine.diff"))"
-[ -z "$failed" ] || fail "paths:$failed"
+echo "== the root"
+cat "$scratch/results/in-root.log" 2>/dev/null || :
+[ "$status" -eq 0 ] || fail "mmdebstrap ($status): $(tail -n 20 "$scratch/mmdebstrap.log")"
+[ "$(cat "$scratch/results/status" 2>/dev/null)" = 0 ] ||
+  fail "in the root: $(tail -n 5 "$scratch/results/in-root.log" 2>/dev/null)"
 echo "ok: paths:" $runs
-echo "ok: installed, opening nothing else and enabling no module; served exactly over HTTP and HTTPS (HTTP/2, HTTP/1.1) by Apache (event, worker, prefork) and lighttpd once CGI is on as postinst says; the documents' commands, the admin's choices and upgrades from 1.0.0 and main kept; removed, purged to the trees as before; the machine as it was"
