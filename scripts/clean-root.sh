@@ -172,6 +172,12 @@ mount --bind /dev "$root/dev"
 mount --bind /dev/pts "$root/dev/pts"
 mount -t tmpfs tmpfs "$root/dev/shm"
 mount --bind "$cache/archives" "$root/var/cache/apt/archives"
+# The release's base where scripts/root-base.sh looks for it in the root,
+# so that a test there that makes a root of its own (the package test)
+# unpacks it rather than bootstrapping it again.
+base=$(root_base "$release") || die "no base of $release"
+mkdir -p "$root/var/cache/getgroups-root-base/$release"
+cp -p "$base" "${base%/*}/apt.conf" "$root/var/cache/getgroups-root-base/$release/"
 
 # This machine's certificate authorities: behind a TLS-inspecting proxy npm
 # reaches its registry only through them.
