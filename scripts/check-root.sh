@@ -17,16 +17,24 @@
 # run, which waits for this one (a lock beside CACHE). mmdebstrap removes
 # the root however the check ends. The exit status is mmdebstrap's own:
 # whether the check passed is RESULTS/status.
-# Usage: scripts/check-root.sh [--init-scripts] CACHE RELEASE CHECK RESULTS SCRIPT [ARGS...]
+# Usage: scripts/check-root.sh [OPTION...] CACHE RELEASE CHECK RESULTS SCRIPT [ARGS...]
+#   --include PACKAGES  what the root has beside the base (a comma-separated
+#                   list, as mmdebstrap takes it): a machine that comes
+#                   with them, before the check starts
 #   --init-scripts  the root's own start-stop-daemon, which mmdebstrap
 #                   replaces by a dummy while it works: for a check that
 #                   starts servers through their init scripts, with a
 #                   policy-rc.d of its own (mmdebstrap's refuses all)
 set -euo pipefail
-options=()
-if [ "${1:-}" = --init-scripts ]; then
-  options+=(--skip=chroot/start-stop-daemon) && shift
-fi
+# Without packages to include, the base's are all there is: no apt lists.
+options=() update=(--skip=update)
+while [ $# -gt 0 ]; do
+  case $1 in
+  --include) options+=("--include=${2:?}") update=() && shift 2 ;;
+  --init-scripts) options+=(--skip=chroot/start-stop-daemon) && shift ;;
+  *) break ;;
+  esac
+done
 cache=$1 release=$2 check=$3 results=$4 script=$5
 shift 5
 mkdir -p "$cache" "$results"
@@ -45,7 +53,7 @@ base=$(root_base "$release") || exit 1
 # package of another test key, a .deb of another commit under the same
 # version) often have both.
 # shellcheck disable=SC2016 # "$1" is the root, expanded by mmdebstrap's hooks
-exec mmdebstrap --quiet --variant=custom --skip=update --aptopt="${base%/*}/apt.conf" \
+exec mmdebstrap --quiet --variant=custom "${update[@]}" --aptopt="${base%/*}/apt.conf" \
   "${options[@]}" \
   --skip=download/empty --skip=essential/unlink \
   --setup-hook="tar-in $base /" \
