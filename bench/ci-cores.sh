@@ -5,7 +5,7 @@
 # root, a fresh clone of COMMIT in WORK, run as CI runs it
 # (CI=true .ci/run </dev/null) on the cores CORES only (taskset), with new,
 # empty ROOT_BASE_CACHE, CLEAN_ROOT_CACHE, RELEASE_CACHE,
-# SOURCE_PACKAGE_CACHE and GETGROUPS_FIRMWARE_ROOT_CACHE in WORK (so
+# SOURCE_PACKAGE_CACHE and GETGROUPS_CHECK_ROOT_CACHE in WORK (so
 # every root, tarball and download is made again, as on a CI machine), and
 # those cores' time read from /proc/stat every 5 s. It prints .ci/run's
 # closing lines (its table: each part's seconds and CPU seconds) and then a
@@ -61,7 +61,7 @@ status=0
 # Each line of .ci/run's output with the second it came.
 (cd "$work/src" && CI=true ROOT_BASE_CACHE=$work/cache/root-base CLEAN_ROOT_CACHE=$work/cache/clean-root \
   RELEASE_CACHE=$work/cache/release SOURCE_PACKAGE_CACHE=$work/cache/source-package \
-  GETGROUPS_FIRMWARE_ROOT_CACHE=$work/cache/firmware-root \
+  GETGROUPS_CHECK_ROOT_CACHE=$work/cache/check-root \
   taskset -c "$cores" bash .ci/run </dev/null 2>&1 |
   while IFS= read -r line; do printf '%s %s\n' "$(date +%s)" "$line"; done) >"$work/ci.log" ||
   status=$?

@@ -22,16 +22,18 @@
 #                   list, as mmdebstrap takes it): a machine that comes
 #                   with them, before the check starts
 #   --init-scripts  the root's own start-stop-daemon, which mmdebstrap
-#                   replaces by a dummy while it works: for a check that
-#                   starts servers through their init scripts, with a
-#                   policy-rc.d of its own (mmdebstrap's refuses all)
+#                   replaces by a dummy while it works, and no policy-rc.d
+#                   of mmdebstrap's (which refuses every start): for a
+#                   check that starts servers through their init scripts,
+#                   and decides itself what may start (the root shares this
+#                   machine's network)
 set -euo pipefail
 # Without packages to include, the base's are all there is: no apt lists.
 options=() update=(--skip=update)
 while [ $# -gt 0 ]; do
   case $1 in
   --include) options+=("--include=${2:?}") update=() && shift 2 ;;
-  --init-scripts) options+=(--skip=chroot/start-stop-daemon) && shift ;;
+  --init-scripts) options+=(--skip=chroot/start-stop-daemon --skip=chroot/policy-rc.d) && shift ;;
   *) break ;;
   esac
 done

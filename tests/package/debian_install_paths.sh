@@ -23,6 +23,10 @@ trap 'rm -rf "$scratch"' EXIT
 [ "$newer" = - ] || newer=$check/debs/$newer
 
 export DEBIAN_FRONTEND=noninteractive
+# The root shares the machine's network: no server starts here (the paths
+# start their own, in networks of their own).
+printf '#!/bin/sh\nexit 101\n' >/usr/sbin/policy-rc.d
+chmod 755 /usr/sbin/policy-rc.d
 # Debian's stock servers and the tools the paths run, as an admin installs
 # them. The servers' own .debs stay in apt's cache, whence the paths
 # install them again (stock-back, transaction, after).

@@ -167,7 +167,7 @@ done >"$check/runs"
 
 # The downloaded packages are kept for the next run, which waits for this
 # one.
-cache=${GETGROUPS_PACKAGE_ROOT_CACHE:-/var/cache/getgroups-package-root}/$codename
+cache=${GETGROUPS_CHECK_ROOT_CACHE:-/var/cache/getgroups-check-root}/package-$codename
 echo "the paths in a clean $codename root:" $runs
 status=0
 "$source/scripts/check-root.sh" --init-scripts "$cache" "$codename" "$check" "$scratch/results" \

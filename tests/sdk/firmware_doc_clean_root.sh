@@ -10,8 +10,9 @@
 # Usage (as root): tests/sdk/firmware_doc_clean_root.sh RELEASE [COMMIT]
 #   RELEASE  a released row of scripts/debian-releases, by codename or
 #            number
-# Environment: GETGROUPS_FIRMWARE_ROOT_CACHE (default
-# /var/cache/getgroups-firmware-root) keeps apt's downloads, per release.
+# Environment: GETGROUPS_CHECK_ROOT_CACHE (default
+# /var/cache/getgroups-check-root) keeps apt's downloads, in
+# firmware-RELEASE.
 set -eu
 checkout=$(cd "$(dirname "$0")/../.." && pwd)
 debian_releases=$checkout/scripts/debian-releases
@@ -29,7 +30,7 @@ git -C "$work/src" checkout -q "$(git -C "$checkout" rev-parse "$commit")"
 echo "firmware.md in a clean $release root, at $(git -C "$work/src" log --oneline -1)"
 status=0
 "$checkout/scripts/check-root.sh" --include git \
-  "${GETGROUPS_FIRMWARE_ROOT_CACHE:-/var/cache/getgroups-firmware-root}/$release" "$release" \
+  "${GETGROUPS_CHECK_ROOT_CACHE:-/var/cache/getgroups-check-root}/firmware-$release" "$release" \
   "$work/src" "$work/results" tests/sdk/firmware_doc_test.sh >"$work/mmdebstrap.log" 2>&1 ||
   status=$?
 cat "$work/results/in-root.log" 2>/dev/null || :
