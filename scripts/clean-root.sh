@@ -91,12 +91,7 @@ logs=$repo/test-logs/clean-root-$release
 cache=${CLEAN_ROOT_CACHE:-/var/cache/getgroups-clean-root}/$release
 started=$(date +%s)
 
-for tool in mmdebstrap curl; do
-  command -v "$tool" >/dev/null && continue
-  say "installing $tool"
-  DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install \
-    -y -qq --no-install-recommends "$tool" >/dev/null || die "can't install $tool"
-done
+"$repo/scripts/host-tools.sh" mmdebstrap curl || die "can't install the tools it runs"
 
 # The tarball: made once a day, so that a root is as new as the archive.
 mkdir -p "$cache/archives/partial"

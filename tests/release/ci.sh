@@ -74,11 +74,7 @@ elapsed() { echo "$(($(date +%s) - started)) s"; }
 # lighttpd as install-deps installs it: not started, not enabled at boot.
 command -v lighttpd >/dev/null || "$repo/scripts/install-deps.sh" serve >/dev/null ||
   die "can't install lighttpd"
-for tool in mmdebstrap curl python3 gpg; do
-  command -v "$tool" >/dev/null && continue
-  DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install \
-    -y -qq --no-install-recommends "$tool" >/dev/null || die "can't install $tool"
-done
+"$repo/scripts/host-tools.sh" mmdebstrap curl python3 gpg || die "can't install the tools it runs"
 # shellcheck source=tests/release/ports.sh
 . "$repo/tests/release/ports.sh"
 port_in_use 80 && die "something listens on 127.0.0.1:80, where the roots' Apache must"

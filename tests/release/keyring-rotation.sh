@@ -52,11 +52,8 @@ logs=$repo/test-logs/keyring
 rm -rf "$logs" && mkdir -p "$logs"
 started=$(date +%s)
 elapsed() { echo "$(($(date +%s) - started)) s"; }
-for tool in mmdebstrap:mmdebstrap lighttpd:lighttpd lintian:lintian reprepro:reprepro curl:curl; do
-  command -v "${tool%%:*}" >/dev/null && continue
-  DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install \
-    -y -qq --no-install-recommends "${tool#*:}" >/dev/null || die "can't install ${tool#*:}"
-done
+"$repo/scripts/host-tools.sh" mmdebstrap lighttpd lintian reprepro curl ||
+  die "can't install the tools it runs"
 
 work=$(mktemp -d /var/tmp/getgroups-keyring-test.XXXXXX)
 mkdir -m 700 "$work/gnupg-show"

@@ -54,11 +54,7 @@ cache=${RELEASE_CACHE:-/var/cache/getgroups-release}
 mirror=${PIUPARTS_MIRROR:-http://deb.debian.org/debian}
 logs=$repo/test-logs/release/piuparts
 mkdir -p "$logs" "$cache"
-for tool in piuparts mmdebstrap; do
-  command -v "$tool" >/dev/null && continue
-  DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install \
-    -y -qq --no-install-recommends "$tool" >/dev/null || die "can't install $tool"
-done
+"$repo/scripts/host-tools.sh" piuparts mmdebstrap || die "can't install the tools it runs"
 started=$(date +%s)
 elapsed() { echo "$(($(date +%s) - started)) s"; }
 
