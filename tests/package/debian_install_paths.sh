@@ -2,9 +2,9 @@
 # SPDX-FileCopyrightText: 2026 The getgroups authors
 # SPDX-License-Identifier: MIT
 # The paths of debian_install_test.sh, as root in the clean root it made
-# (scripts/check-root.sh), from /root/check: package/ with this,
-# debian_install_round.sh and request_mix.py, support/ with the request
-# table request_mix.py reads, the .debs in debs/, and runs, a line per path:
+# (scripts/check-root.sh), from /root/check: package/ with this and
+# debian_install_round.sh, support/ with request_mix.py and the request
+# table it reads, the .debs in debs/, and runs, a line per path:
 # "RUN PATH DEB OLD_DEB" (file names in debs/, - for none). Installs
 # Debian's stock servers and what the paths use from the archive, then
 # runs the paths side by side, each in private mount, PID, network and IPC
@@ -69,7 +69,7 @@ for step in gone back; do
   mkdir -p "$scratch/stock/$step"
   unshare --mount --pid --net --ipc --fork --mount-proc --propagation private \
     sh -c 'sh "$@" & wait $!' sh "$check/package/debian_install_round.sh" "stock-$step" - - \
-    "$scratch/stock/$step" "$check/package/request_mix.py" "$data_file" "$server_debs" - "$scratch/stock" \
+    "$scratch/stock/$step" "$check/support/request_mix.py" "$data_file" "$server_debs" - "$scratch/stock" \
     >"$results/stock-$step.log" 2>&1 ||
     fail "the stock servers ($step): $(tail -n 20 "$results/stock-$step.log")"
 done
@@ -81,7 +81,7 @@ while read -r run path deb old; do
   # PID 1 of the namespace reaps the servers' children, as init does.
   unshare --mount --pid --net --ipc --fork --mount-proc --propagation private \
     sh -c 'sh "$@" & wait $!' sh "$check/package/debian_install_round.sh" "$path" "$check/debs/$deb" \
-    "$newer" "$scratch/$run" "$check/package/request_mix.py" "$data_file" "$server_debs" "$old" \
+    "$newer" "$scratch/$run" "$check/support/request_mix.py" "$data_file" "$server_debs" "$old" \
     "$scratch/stock" >"$results/$run.log" 2>&1 &
   echo $! >"$scratch/$run.pid"
 done <"$check/runs"

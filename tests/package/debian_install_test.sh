@@ -137,9 +137,8 @@ old_deb() { # NAME COMMIT
 # extra-prefork).
 check=$scratch/check
 mkdir -p "$check/debs" "$check/package" "$check/support"
-cp "$here/debian_install_paths.sh" "$here/debian_install_round.sh" "$here/request_mix.py" \
-  "$check/package/"
-cp "$here/../support/requests.json" "$check/support/"
+cp "$here/debian_install_paths.sh" "$here/debian_install_round.sh" "$check/package/"
+cp "$here/../support/request_mix.py" "$here/../support/requests.json" "$check/support/"
 in_debs() { # DEB: its name in the check's debs/, copied there
   if [ "$1" = - ]; then echo -; else cp "$1" "$check/debs/" && basename "$1"; fi
 }

@@ -38,7 +38,7 @@ import time
 
 # The requests every server must answer exactly, shared with the C++ tests.
 REQUEST_TABLE = os.path.join(os.path.dirname(os.path.abspath(__file__)),
-                             os.pardir, "support", "requests.json")
+                             "requests.json")
 
 
 def request_kinds(folder):
