@@ -35,10 +35,13 @@ apt-get -q -y install --no-install-recommends apache2 lighttpd lighttpd-mod-open
   ssl-cert curl python3 iproute2 mount >"$scratch/apt.log" 2>&1 ||
   fail "apt-get install: $(tail -n 20 "$scratch/apt.log")"
 # What every .deb here depends on, so that dpkg -i of any of them finds it
-# installed, as on a machine that has the libraries.
+# installed, as on a machine that has the libraries (a static build's
+# depends on nothing).
 depends=$(find "$check/debs" -name '*.deb' -exec dpkg-deb -f {} Depends \; | paste -sd ',')
-apt-get -q -y satisfy --no-install-recommends "$depends" >"$scratch/apt.log" 2>&1 ||
-  fail "apt-get satisfy $depends: $(tail -n 20 "$scratch/apt.log")"
+if [ -n "$depends" ]; then
+  apt-get -q -y satisfy --no-install-recommends "$depends" >"$scratch/apt.log" 2>&1 ||
+    fail "apt-get satisfy $depends: $(tail -n 20 "$scratch/apt.log")"
+fi
 unshare --mount --pid --net --ipc --fork true 2>/dev/null ||
   fail "this root allows no private mount, PID, network and IPC namespaces"
 
