@@ -128,6 +128,26 @@ exact_reply() {
   echo "ok: $name: $status, $size bytes, exact"
 }
 
+# request_mix NAME URL [TRANSPORT]: the request mix of
+# tests/support/request_mix.py (GET, HEAD, HTTP/1.0, a range, POSTs up to
+# 2 MiB; one after another and 16 at a time) over TRANSPORT (http, h2 or
+# h1.1; http by default), every reply exact; then the server still gives
+# a new GET its exact reply.
+request_mix() {
+  python3 tests/support/request_mix.py --transport "${3:-http}" "$1" "$2" "$work/expected" \
+    >"$work/$1.mix" 2>&1 || fail "$1: the request mix: $(cat "$work/$1.mix")"
+  sed 's/^/  /' "$work/$1.mix"
+  case ${3:-http} in
+  h2)
+    status_line="HTTP/2 200"
+    exact_reply "$1-after" "$2" --insecure --http2
+    status_line=""
+    ;;
+  h1.1) exact_reply "$1-after" "$2" --insecure ;;
+  *) exact_reply "$1-after" "$2" ;;
+  esac
+}
+
 # status_is CODE NAME URL [CURL ARGUMENT...]: the server's CODE.
 status_is() {
   code=$1
