@@ -68,9 +68,9 @@ taken() {
 }
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/common.sh"
-# dpkg, the maintainer scripts and the servers' helpers run the programs of
-# the sbin folders by name, which a root shell's PATH may lack (su without
-# -, or a user's PATH kept).
+# mmdebstrap and the root's hooks run programs of the sbin folders by name
+# (chroot), which a root shell's PATH may lack (su without -, or a user's
+# PATH kept).
 for dir in /sbin /usr/sbin /usr/local/sbin; do
   case ":$PATH:" in *":$dir:"*) ;; *) PATH=$dir:$PATH ;; esac
 done
