@@ -13,8 +13,7 @@
 #   debian_number RELEASE     its number
 #   debian_state RELEASE      released or testing
 #   debian_ci_builds RELEASE  the builds .ci/run runs there (host, all)
-#   debian_ci_deb RELEASE     .ci/run's .deb wiring there (keep, install,
-#                             user, -)
+#   debian_ci_deb RELEASE     .ci/run's .deb wiring there (install, user, -)
 #   debian_apt_options RELEASE  apt configuration lines the release needs,
 #                             one a line (none for most)
 #   debian_all                every codename, oldest first
