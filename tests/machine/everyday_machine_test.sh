@@ -13,7 +13,9 @@
 #     test runs;
 # then configures BUILD_DIR from these sources and runs
 # package_installed_behind_debian_servers there, which must pass, and
-# compares the namespace's dpkg -l and /etc after with before.
+# compares the namespace's dpkg -l and /etc after with before. (The package
+# test installs the package in a clean root of its own: this shows that
+# nothing such a machine has reaches it.)
 # Run as root, with the archive reachable (for lighttpd-mod-deflate).
 # Usage: tests/machine/everyday_machine_test.sh BUILD_DIR
 set -eu
