@@ -93,6 +93,8 @@ started=$(date +%s)
 
 "$repo/scripts/host-tools.sh" mmdebstrap curl || die "can't install the tools it runs"
 
+# The release's base: the tarball's start, and copied into the root below.
+base=$(root_base "$release") || die "no base of $release"
 # The tarball: made once a day, so that a root is as new as the archive.
 mkdir -p "$cache/archives/partial"
 tarball=$cache/root.tar
@@ -101,7 +103,6 @@ if [ -z "$(find "$tarball" -mmin -1440 2>/dev/null)" ]; then
   # Its scratch folders in the cache, not /tmp: a killed run leaves them
   # where the next one clears them.
   rm -rf "$cache/tmp" && mkdir "$cache/tmp"
-  base=$(root_base "$release") || die "no base of $release"
   # The archive's Release file of the release in the making can be past its
   # Valid-Until (a snapshot of testing is not refreshed): where the table
   # says so, apt takes it anyway, in mmdebstrap and in the root it makes,
@@ -170,7 +171,6 @@ mount --bind "$cache/archives" "$root/var/cache/apt/archives"
 # The release's base where scripts/root-base.sh looks for it in the root,
 # so that a test there that makes a root of its own (the package test)
 # unpacks it rather than bootstrapping it again.
-base=$(root_base "$release") || die "no base of $release"
 mkdir -p "$root/var/cache/getgroups-root-base/$release"
 cp -p "$base" "${base%/*}/apt.conf" "$root/var/cache/getgroups-root-base/$release/"
 
