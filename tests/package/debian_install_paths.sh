@@ -45,13 +45,13 @@ fi
 unshare --mount --pid --net --ipc --fork true 2>/dev/null ||
   fail "this root allows no private mount, PID, network and IPC namespaces"
 
-mkdir -p "$scratch/server-debs"
-server_deb() { # PACKAGE
+# server_deb PACKAGE: the installed version's .deb in apt's cache, which
+# the paths' overlays of /var show as it is.
+server_deb() {
   version=$(dpkg-query -W -f '${Version}' "$1" | sed 's/:/%3a/')
   file=$(ls /var/cache/apt/archives/"$1_${version}"_*.deb 2>/dev/null | head -n 1)
   [ -n "$file" ] || fail "no $1 $version in /var/cache/apt/archives"
-  cp "$file" "$scratch/server-debs/"
-  echo "$scratch/server-debs/$(basename "$file")"
+  echo "$file"
 }
 server_debs="$(server_deb apache2) $(server_deb lighttpd) $(server_deb lighttpd-mod-openssl)"
 
