@@ -41,16 +41,23 @@
 #             configured after it;
 #   after     the servers installed after the package.
 # The package, the newer version (from the same sources) and the earlier
-# ones are built here, on this machine, and installed in the root.
+# ones are built here, on this machine, and installed in the root: the
+# package and the newer one as Debian builds them, from the source package
+# (dpkg-buildpackage), and the earlier ones as they were released (CPack,
+# in their commits' trees). The data file is the one the package's
+# description names.
 # Servers are stopped by their pid; the PID namespace ends whatever is
 # left; the root's packages and /etc are the same after the paths as
 # before, and the root goes with its check.
-# Usage: debian_install_test.sh BUILD_DIR SOURCE_DIR DATA_FILE [PATH...]
+# Usage: debian_install_test.sh SOURCE_DIR PACKAGE [PATH...]
+#   PACKAGE: source, the source package's .deb built from SOURCE_DIR as
+#   it stands (committed or not); or a build folder, whose own .deb (CPack's)
+#   is the package, as the static build's is
 #   (default: every path; GETGROUPS_PACKAGE_PATHS="docs event", if set,
 #   runs only those, while working on them)
 set -eu
-build=$1 source=$2 data_file=$3
-shift 3
+source=$1 package=$2
+shift 2
 paths="event worker prefork docs choice-conf choice-module choice-lighttpd choice-edit
   upgrade-1.0.0 upgrade-main upgrade-1.1.0 transaction after"
 # A build that names its paths is not the reference build, whose run the
@@ -79,7 +86,9 @@ export PATH
 [ "$(id -u)" -eq 0 ] ||
   skip "needs root: it makes a clean root with mmdebstrap and mounts in it"
 # As root, a tool that is missing is a failure that says what to install.
-for tool in mmdebstrap:mmdebstrap git:git dpkg-deb:dpkg; do
+tools="mmdebstrap:mmdebstrap git:git dpkg-deb:dpkg"
+[ "$package" != source ] || tools="$tools dpkg-buildpackage:dpkg-dev dh:debhelper dh_apache2:dh-apache2"
+for tool in $tools; do
   command -v "${tool%%:*}" >/dev/null ||
     fail "${tool%%:*} is missing: install the Debian package ${tool#*:}"
 done
@@ -91,14 +100,21 @@ debian_releases=$source/scripts/debian-releases
 codename=$(debian_codename "$release" 2>/dev/null) ||
   skip "this machine runs no Debian release of scripts/debian-releases ('$release'), whose root the package would be tested in"
 
-cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/out" >/dev/null
-deb=$(ls "$scratch"/out/*.deb)
+if [ "$package" = source ]; then
+  copy_sources "$scratch/own/getgroups"
+  deb=$(source_deb "$scratch/own/getgroups")
+else
+  cpack --config "$package/CPackConfig.cmake" -G DEB -B "$scratch/out" >/dev/null
+  deb=$(ls "$scratch"/out/*.deb)
+fi
+data_file=$(dpkg-deb -f "$deb" Description | sed -n 's/^ Reads //p')
+[ -n "$data_file" ] || fail "$deb's description names no data file (\" Reads FILE\")"
 # The newer version: these sources with the next patch version, its
 # changelog entry and a changed conffile, built without the tests, for the
 # paths that upgrade.
 newer=-
 if taken 'docs' || taken 'choice-*' || taken 'upgrade-*'; then
-  newer_tree=$scratch/newer
+  newer_tree=$scratch/newer/getgroups
   copy_sources "$newer_tree"
   version=$(dpkg-deb -f "$deb" Version)
   next=${version%.*}.$((${version##*.} + 1))
@@ -107,11 +123,7 @@ if taken 'docs' || taken 'choice-*' || taken 'upgrade-*'; then
     printf ' -- The getgroups authors <getgroups@example.org>  Thu, 01 Jan 2026 00:00:00 +0000\n\n'
     cat "$source/debian/changelog"; } >"$newer_tree/debian/changelog"
   echo "# $next" >>"$newer_tree/packaging/apache2/getgroups.conf"
-  cmake -S "$newer_tree" -B "$newer_tree/build" -G Ninja -DGETGROUPS_BUILD_TESTS=OFF \
-    -DGETGROUPS_BUILD_BENCH=OFF "-DGETGROUPS_DATA_FILE=$data_file" >/dev/null
-  cmake --build "$newer_tree/build" >/dev/null
-  cpack --config "$newer_tree/build/CPackConfig.cmake" -G DEB -B "$newer_tree/out" >/dev/null
-  newer=$(ls "$newer_tree"/out/*.deb)
+  newer=$(source_deb "$newer_tree")
   [ "$(dpkg-deb -f "$newer" Version)" = "$next" ] || fail "the newer build is not $next"
 fi
 
