@@ -1,23 +1,40 @@
 #!/bin/sh
 # SPDX-FileCopyrightText: 2026 The getgroups authors
 # SPDX-License-Identifier: MIT
-# Builds the .deb with CPack and checks it as a distribution would: fields,
+# Builds the .deb and checks it as a distribution would: fields,
 # file list, lintian with errors and warnings fatal, and for this machine's
 # architecture that apt resolves its installation. Depends must name, for
 # each shared library the endpoint links (its NEEDED entries), the package
 # that dpkg says holds that library for ARCH here, whatever this release
 # calls it. Then unpacks it into a scratch root and runs the endpoint there.
-# Usage: deb_test.sh BUILD_DIR SOURCE_DIR ARCH VERSION DATA_FILE shared|static
+# Usage: deb_test.sh PACKAGE SOURCE_DIR ARCH VERSION DATA_FILE shared|static
 #        [EMULATOR...]
-# DATA_FILE: the one the endpoint reads, which the description names.
+# PACKAGE: source, the source package's .deb for ARCH, built from SOURCE_DIR
+# as it stands (committed or not) as Debian builds it; or a build folder,
+# whose own .deb (CPack's) is the package.
+# DATA_FILE: the one the endpoint reads, which the description names; for
+# the source package's, -: the one its description names, which the
+# endpoint must hold.
 set -eu
-build=$1 source=$2 arch=$3 version=$4 data_file=$5 linkage=$6
+package=$1 source=$2 arch=$3 version=$4 data_file=$5 linkage=$6
 shift 6
 
 . "$(dirname "$0")/common.sh"
-cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/out" >/dev/null
-deb="$scratch/out/getgroups_${version}_${arch}.deb"
+if [ "$package" = source ]; then
+  copy_sources "$scratch/src/getgroups"
+  source_deb "$scratch/src/getgroups" "$arch" >/dev/null
+  deb="$scratch/src/getgroups_${version}_${arch}.deb"
+else
+  cpack --config "$package/CPackConfig.cmake" -G DEB -B "$scratch/out" >/dev/null
+  deb="$scratch/out/getgroups_${version}_${arch}.deb"
+fi
 [ -f "$deb" ] || fail "no package $deb"
+if [ "$data_file" = - ]; then
+  data_file=$(dpkg-deb -f "$deb" Description | sed -n 's/^ Reads //p')
+  [ -n "$data_file" ] || fail "the description names no data file: $(dpkg-deb -f "$deb" Description)"
+  dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/lib/cgi-bin/getgroups.cgi |
+    grep -aqF "$data_file" || fail "the endpoint doesn't hold $data_file, which the description names"
+fi
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Architecture)" = "$arch" ] || fail "architecture"
