@@ -6,13 +6,18 @@
 # varies: the build path (another name and depth), the sources' mtimes (two
 # years older), the clock (faketime, three years ahead), the time zone, the
 # locale, the kernel release uname gives (2.6.x) and the umask (022 against
-# 077). Only cpack sees SOURCE_DATE_EPOCH, as a user who builds with the
-# README's commands doesn't set it: the executable must not depend on it. The 077 build's .deb must also have the
-# modes Debian asks for (directories 0755, ar members 0644) and pass lintian.
-# Usage: reproducible_test.sh SOURCE_DIR [CMAKE_ARGS...]
+# 077). The 077 build's .deb must also have the modes Debian asks for
+# (directories 0755, ar members 0644) and pass lintian.
+# PACKAGE source: the source package's .deb for ARCH, as Debian builds it
+# (dpkg-buildpackage, which takes SOURCE_DATE_EPOCH from debian/changelog).
+# Otherwise CMAKE_ARGS configure the two builds, whose .deb is CPack's;
+# only cpack sees SOURCE_DATE_EPOCH, as a user who builds with the
+# README's commands doesn't set it: the executable must not depend on it.
+# Usage: reproducible_test.sh SOURCE_DIR source ARCH
+#        reproducible_test.sh SOURCE_DIR cmake [CMAKE_ARGS...]
 set -eu
-source=$1
-shift
+source=$1 package=$2
+shift 2
 . "$(dirname "$0")/common.sh"
 
 # build_deb TREE UMASK [ENV...]: the sources in TREE built in TREE/build by
@@ -21,6 +26,21 @@ build_deb() {
   tree=$1
   mask=$2
   shift 2
+  if [ "$package" = source ]; then
+    # dpkg-buildpackage writes beside the tree: a folder of its own.
+    mkdir -p "$tree.out"
+    mv "$tree" "$tree.out/getgroups"
+    (
+      umask "$mask"
+      cd "$tree.out/getgroups"
+      # shellcheck disable=SC2086 # one word per argument
+      env -u SOURCE_DATE_EPOCH "$@" env DEB_BUILD_OPTIONS=nocheck \
+        dpkg-buildpackage -b -us -uc $configuration >"$tree.out/build.log" 2>&1
+    ) || { tail -n 20 "$tree.out/build.log" >&2 && fail "dpkg-buildpackage in $tree.out"; }
+    mv "$tree.out/getgroups" "$tree"
+    ls "$tree".out/getgroups_*.deb
+    return
+  fi
   (
     umask "$mask"
     # shellcheck disable=SC2086 # one word per argument
@@ -33,7 +53,15 @@ build_deb() {
   )
   ls "$tree"/out/*.deb
 }
-configuration="$*"
+if [ "$package" = source ]; then
+  if [ "$1" = "$(dpkg --print-architecture)" ]; then
+    configuration=-Pnocheck
+  else
+    configuration="-a$1 -Pcross,nocheck"
+  fi
+else
+  configuration="$*"
+fi
 
 copy_sources "$scratch/a"
 a=$(build_deb "$scratch/a" 022 TZ=UTC LC_ALL=C)
@@ -66,7 +94,7 @@ TMPDIR=$scratch lintian --fail-on error,warning "$b" >"$scratch/lintian" 2>&1 ||
 }
 
 # The assertion names the source file by its path in the tree.
-exe="$scratch/a/build/getgroups/getgroups.cgi"
-if grep -q "$scratch" "$exe"; then fail "a build path in $exe"; fi
+dpkg-deb --fsys-tarfile "$a" | tar -xO ./usr/lib/cgi-bin/getgroups.cgi >"$scratch/exe"
+if grep -q "$scratch" "$scratch/exe"; then fail "a build path in $(basename "$a")'s endpoint"; fi
 echo "ok: $(basename "$a") identical from both builders" \
   "(SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH, $(sha256sum <"$a" | cut -c1-16))"
