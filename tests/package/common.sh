@@ -21,20 +21,3 @@ copy_sources() {
     xargs -0 tar -cf - --) | tar -xf - -C "$1"
 }
 
-# source_deb TREE [ARCH]: the source package in TREE (a folder of its own,
-# as dpkg-buildpackage writes its files beside the tree) built as Debian
-# builds it, for ARCH (default this machine's; another is cross-built),
-# without its tests, which this tree's own suites run; prints the path of
-# the getgroups .deb (not its debug symbols').
-source_deb() {
-  source_deb_tree=$1 source_deb_arch=${2:-$(dpkg --print-architecture)}
-  set -- -Pnocheck
-  [ "$source_deb_arch" = "$(dpkg --print-architecture)" ] ||
-    set -- "-a$source_deb_arch" -Pcross,nocheck
-  (cd "$source_deb_tree" && DEB_BUILD_OPTIONS=nocheck dpkg-buildpackage -b -us -uc "$@") \
-    >"$source_deb_tree.log" 2>&1 || {
-    tail -n 20 "$source_deb_tree.log" >&2
-    fail "dpkg-buildpackage in $source_deb_tree failed"
-  }
-  ls "${source_deb_tree%/*}"/getgroups_*_"$source_deb_arch".deb
-}

@@ -21,9 +21,7 @@ shift 6
 
 . "$(dirname "$0")/common.sh"
 if [ "$package" = source ]; then
-  copy_sources "$scratch/src/getgroups"
-  source_deb "$scratch/src/getgroups" "$arch" >/dev/null
-  deb="$scratch/src/getgroups_${version}_${arch}.deb"
+  deb=$(sh "$(dirname "$0")/../support/source_deb.sh" --copy "$source" "$scratch/src/getgroups" "$arch")
 else
   cpack --config "$package/CPackConfig.cmake" -G DEB -B "$scratch/out" >/dev/null
   deb="$scratch/out/getgroups_${version}_${arch}.deb"

@@ -101,8 +101,7 @@ codename=$(debian_codename "$release" 2>/dev/null) ||
   skip "this machine runs no Debian release of scripts/debian-releases ('$release'), whose root the package would be tested in"
 
 if [ "$package" = source ]; then
-  copy_sources "$scratch/own/getgroups"
-  deb=$(source_deb "$scratch/own/getgroups")
+  deb=$(sh "$here/../support/source_deb.sh" --copy "$source" "$scratch/own/getgroups")
 else
   cpack --config "$package/CPackConfig.cmake" -G DEB -B "$scratch/out" >/dev/null
   deb=$(ls "$scratch"/out/*.deb)
@@ -123,7 +122,7 @@ if taken 'docs' || taken 'choice-*' || taken 'upgrade-*'; then
     printf ' -- The getgroups authors <getgroups@example.org>  Thu, 01 Jan 2026 00:00:00 +0000\n\n'
     cat "$source/debian/changelog"; } >"$newer_tree/debian/changelog"
   echo "# $next" >>"$newer_tree/packaging/apache2/getgroups.conf"
-  newer=$(source_deb "$newer_tree")
+  newer=$(sh "$here/../support/source_deb.sh" "$newer_tree")
   [ "$(dpkg-deb -f "$newer" Version)" = "$next" ] || fail "the newer build is not $next"
 fi
 

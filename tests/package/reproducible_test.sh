@@ -9,7 +9,8 @@
 # 077). The 077 build's .deb must also have the modes Debian asks for
 # (directories 0755, ar members 0644) and pass lintian.
 # PACKAGE source: the source package's .deb for ARCH, as Debian builds it
-# (dpkg-buildpackage, which takes SOURCE_DATE_EPOCH from debian/changelog).
+# (tests/support/source_deb.sh: dpkg-buildpackage, which takes
+# SOURCE_DATE_EPOCH from debian/changelog).
 # Otherwise CMAKE_ARGS configure the two builds, whose .deb is CPack's;
 # only cpack sees SOURCE_DATE_EPOCH, as a user who builds with the
 # README's commands doesn't set it: the executable must not depend on it.
@@ -20,25 +21,17 @@ source=$1 package=$2
 shift 2
 . "$(dirname "$0")/common.sh"
 
-# build_deb TREE UMASK [ENV...]: the sources in TREE built in TREE/build by
-# a builder with that umask and environment; prints the path of its .deb.
+# build_deb TREE UMASK [ENV...]: the sources in TREE (a folder of its own)
+# built by a builder with that umask and environment, by CMake in
+# TREE/build; prints the path of its .deb.
 build_deb() {
   tree=$1
   mask=$2
   shift 2
   if [ "$package" = source ]; then
-    # dpkg-buildpackage writes beside the tree: a folder of its own.
-    mkdir -p "$tree.out"
-    mv "$tree" "$tree.out/getgroups"
-    (
-      umask "$mask"
-      cd "$tree.out/getgroups"
-      # shellcheck disable=SC2086 # one word per argument
-      env -u SOURCE_DATE_EPOCH "$@" env DEB_BUILD_OPTIONS=nocheck \
-        dpkg-buildpackage -b -us -uc $configuration >"$tree.out/build.log" 2>&1
-    ) || { tail -n 20 "$tree.out/build.log" >&2 && fail "dpkg-buildpackage in $tree.out"; }
-    mv "$tree.out/getgroups" "$tree"
-    ls "$tree".out/getgroups_*.deb
+    # shellcheck disable=SC2086 # the architecture, or nothing
+    (umask "$mask" && env "$@" sh "$(dirname "$0")/../support/source_deb.sh" \
+      "$tree" $configuration)
     return
   fi
   (
@@ -53,19 +46,11 @@ build_deb() {
   )
   ls "$tree"/out/*.deb
 }
-if [ "$package" = source ]; then
-  if [ "$1" = "$(dpkg --print-architecture)" ]; then
-    configuration=-Pnocheck
-  else
-    configuration="-a$1 -Pcross,nocheck"
-  fi
-else
-  configuration="$*"
-fi
+configuration="$*"
 
-copy_sources "$scratch/a"
-a=$(build_deb "$scratch/a" 022 TZ=UTC LC_ALL=C)
-b_tree="$scratch/a-folder-with-a-much-longer-name/and/deeper/b"
+copy_sources "$scratch/a/getgroups"
+a=$(build_deb "$scratch/a/getgroups" 022 TZ=UTC LC_ALL=C)
+b_tree="$scratch/a-folder-with-a-much-longer-name/and/deeper/b/getgroups"
 copy_sources "$b_tree"
 find "$b_tree" -exec touch -h -d '2 years ago' {} +
 b=$(build_deb "$b_tree" 077 TZ=KIRI-14 LC_ALL=C.UTF-8 \
