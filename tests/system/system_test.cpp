@@ -67,14 +67,13 @@ public:
   // else says why not.
   std::string start() {
     std::string cases = make_cases();
-    process_result deb = run_process(
-        {"cpack", "--config", CPACK_CONFIG, "-G", "DEB", "-B", work_ + "/deb"});
+    // The package the release ships: the source package, cross-built.
+    process_result deb =
+        run_process({"sh", SOURCE_DEB, "--copy", SOURCE_DIR,
+                     work_ + "/deb/getgroups", "arm64"});
     if (!deb.exited_zero())
-      return "cpack: " + deb.out + deb.err;
-    std::string package;
-    for (const auto &entry : fs::directory_iterator(work_ + "/deb"))
-      if (entry.path().extension() == ".deb")
-        package = entry.path();
+      return "dpkg-buildpackage: " + deb.out + deb.err;
+    std::string package = deb.out.substr(0, deb.out.find('\n'));
     auto started = std::chrono::steady_clock::now();
     process_result image =
         run_process({"sh", MAKE_IMAGE, IMAGE_DIR, package, cases});
