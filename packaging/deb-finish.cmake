@@ -6,28 +6,12 @@
 #   directories it creates and the ar members with it, so under umask 077
 #   they would be 0700 and 0600; every directory is 0755 here, and dpkg-deb
 #   writes its members 0644;
-# - for a static build, a Static-Built-Using field: a security update of a
-#   library the endpoint embeds must find this package to rebuild, so it
-#   names the source package and version of every archive the link took
-#   members from (the linker's map, CPACK_GETGROUPS_LINK_MAP, its relative
-#   names read against CPACK_GETGROUPS_LINK_DIR), as dpkg knows them.
-#   Archives built in CPACK_GETGROUPS_BUILD_DIR are the project's own.
+# - for a static build, its Static-Built-Using field, which the build wrote
+#   (static-built-using.cmake) to CPACK_GETGROUPS_STATIC_BUILT_USING.
 # dpkg-deb takes SOURCE_DATE_EPOCH for its timestamps.
 set(field "")
-if(CPACK_GETGROUPS_LINK_MAP)
-  include(${CMAKE_CURRENT_LIST_DIR}/link-map.cmake)
-  getgroups_embedded_packages("${CPACK_GETGROUPS_LINK_MAP}"
-    "${CPACK_GETGROUPS_LINK_DIR}" "${CPACK_GETGROUPS_BUILD_DIR}" embedded)
-  set(sources "")
-  foreach(entry IN LISTS embedded)
-    string(REPLACE "|" ";" entry "${entry}")
-    list(GET entry 2 source)
-    list(GET entry 3 version)
-    list(APPEND sources "${source} (= ${version})")
-  endforeach()
-  list(REMOVE_DUPLICATES sources)
-  list(SORT sources)
-  list(JOIN sources ", " field)
+if(CPACK_GETGROUPS_STATIC_BUILT_USING)
+  file(STRINGS "${CPACK_GETGROUPS_STATIC_BUILT_USING}" field)
 endif()
 
 foreach(deb IN LISTS CPACK_PACKAGE_FILES)

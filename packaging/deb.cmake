@@ -28,7 +28,12 @@ endif()
 # The project's copyright file is the source package's too.
 set(own_copyright ${PROJECT_SOURCE_DIR}/debian/copyright)
 
-set(doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/${PROJECT_NAME})
+# The package's doc folder, which is named after it (CMAKE_INSTALL_DOCDIR:
+# share/doc/getgroups, or getgroups-static for the static package).
+set(doc_dir ${CMAKE_INSTALL_DOCDIR})
+get_filename_component(package_name ${doc_dir} NAME)
+# Where the package puts it, which README.Debian names.
+set(package_doc_dir /usr/${doc_dir})
 # Documents as Debian compresses them; -n: no name or time in the gzip
 # header, so the bytes depend on the text alone.
 set(doc_gz "")
@@ -59,6 +64,18 @@ if(GETGROUPS_STATIC)
   else()
     get_target_property(getgroups_link_dir getgroups BINARY_DIR)
   endif()
+endif()
+# Its package's Static-Built-Using field, which debian/rules and CPack read.
+if(GETGROUPS_STATIC)
+  set(static_built_using ${CMAKE_CURRENT_BINARY_DIR}/static-built-using)
+  add_custom_command(OUTPUT ${static_built_using}
+    COMMAND ${CMAKE_COMMAND} -DMAP=${link_map} -DLINK_DIR=${getgroups_link_dir}
+      -DBUILD_DIR=${PROJECT_BINARY_DIR} -DOUT=${static_built_using}
+      -P ${CMAKE_CURRENT_LIST_DIR}/static-built-using.cmake
+    DEPENDS getgroups ${CMAKE_CURRENT_LIST_DIR}/static-built-using.cmake
+      ${CMAKE_CURRENT_LIST_DIR}/link-map.cmake
+    VERBATIM)
+  add_custom_target(getgroups_static_built_using ALL DEPENDS ${static_built_using})
 endif()
 if(GETGROUPS_STATIC AND getgroups_bundled_writer)
   set(copyright ${CMAKE_CURRENT_BINARY_DIR}/copyright)
@@ -96,7 +113,7 @@ file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/lintian-overrides
   CONTENT "${overrides}" @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/lintian-overrides
   DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
-  RENAME ${PROJECT_NAME} COMPONENT debian EXCLUDE_FROM_ALL)
+  RENAME ${package_name} COMPONENT debian EXCLUDE_FROM_ALL)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME getgroups)
@@ -143,9 +160,7 @@ set(CPACK_GETGROUPS_DEBIAN_PROJECT
 # from the archives the link map shows it took members from.
 set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/deb-finish.cmake)
 if(GETGROUPS_STATIC)
-  set(CPACK_GETGROUPS_LINK_MAP ${link_map})
-  set(CPACK_GETGROUPS_LINK_DIR ${getgroups_link_dir})
-  set(CPACK_GETGROUPS_BUILD_DIR ${PROJECT_BINARY_DIR})
+  set(CPACK_GETGROUPS_STATIC_BUILT_USING ${static_built_using})
 endif()
 
 # CPack asks dpkg for the architecture, which is the build machine's.
