@@ -21,12 +21,29 @@ shift 6
 
 . "$(dirname "$0")/common.sh"
 if [ "$package" = source ]; then
-  deb=$(sh "$(dirname "$0")/../support/source_deb.sh" --copy "$source" "$scratch/src/getgroups" "$arch")
+  flavour=""
+  [ "$linkage" = shared ] || flavour=--static
+  # shellcheck disable=SC2086 # the option, or nothing
+  deb=$(sh "$(dirname "$0")/../support/source_deb.sh" --copy "$source" $flavour \
+    "$scratch/src/getgroups" "$arch")
 else
   cpack --config "$package/CPackConfig.cmake" -G DEB -B "$scratch/out" >/dev/null
   deb="$scratch/out/getgroups_${version}_${arch}.deb"
 fi
 [ -f "$deb" ] || fail "no package $deb"
+# The static build's package is getgroups-static, in place of getgroups.
+name=$(dpkg-deb -f "$deb" Package)
+case $package:$linkage:$name in
+source:static:getgroups-static | *:*:getgroups) ;;
+*) fail "a $linkage build's package is $name" ;;
+esac
+# It takes getgroups' place, files and conffiles: never beside it.
+if [ "$name" = getgroups-static ]; then
+  for relation in Conflicts:getgroups Replaces:getgroups "Provides:getgroups (= $version)"; do
+    [ "$(dpkg-deb -f "$deb" "${relation%%:*}")" = "${relation#*:}" ] ||
+      fail "${relation%%:*}: '$(dpkg-deb -f "$deb" "${relation%%:*}")', not '${relation#*:}'"
+  done
+fi
 if [ "$data_file" = - ]; then
   data_file=$(dpkg-deb -f "$deb" Description | sed -n 's/^ Reads //p')
   [ -n "$data_file" ] || fail "the description names no data file: $(dpkg-deb -f "$deb" Description)"
@@ -84,16 +101,16 @@ files=$(dpkg-deb -c "$deb" | awk '{print $NF}' | grep -v '/$' | sort)
 expected="./etc/apache2/conf-available/getgroups.conf
 ./etc/lighttpd/conf-available/50-getgroups.conf
 ./usr/lib/cgi-bin/getgroups.cgi
-./usr/share/doc/getgroups/README.Debian
-./usr/share/doc/getgroups/changelog.gz
-./usr/share/doc/getgroups/copyright
-./usr/share/doc/getgroups/deploy.md.gz
-./usr/share/doc/getgroups/examples/data.conf
-./usr/share/lintian/overrides/getgroups"
+./usr/share/doc/$name/README.Debian
+./usr/share/doc/$name/changelog.gz
+./usr/share/doc/$name/copyright
+./usr/share/doc/$name/deploy.md.gz
+./usr/share/doc/$name/examples/data.conf
+./usr/share/lintian/overrides/$name"
 [ "$files" = "$(echo "$expected" | sort)" ] || fail "file list: $files"
 # The changelog and the copyright file are the source package's, debian/'s;
 # a static endpoint's copyright file goes on with the libraries it embeds.
-doc=$scratch/root/usr/share/doc/getgroups
+doc=$scratch/root/usr/share/doc/$name
 gzip -dc "$doc/changelog.gz" | cmp -s - "$source/debian/changelog" ||
   fail "changelog.gz is not debian/changelog: $(gzip -dc "$doc/changelog.gz" | diff - "$source/debian/changelog" | head -n 10)"
 if [ "$linkage" = static ]; then

@@ -16,6 +16,9 @@ set -eu
 path=$1 deb=$2 newer=$3 work=$4 request_mix=$5 data_file=$6 server_debs=$7
 old_deb=$8 stock=$9
 fail() { echo "FAIL: $path: $*" >&2; exit 1; }
+# The package's name: getgroups, or getgroups-static in its place.
+package=getgroups
+[ "$deb" = - ] || package=$(dpkg-deb -f "$deb" Package)
 
 # lower TREE: the layers under this path's overlay of /TREE, the top first.
 lower() {
@@ -151,7 +154,7 @@ no_repeats() {
 
 # The reply the endpoint gives, from the data file as README.Debian says.
 expected() {
-  install -D -m 644 /usr/share/doc/getgroups/examples/data.conf "$data_file"
+  install -D -m 644 /usr/share/doc/$package/examples/data.conf "$data_file"
   /usr/lib/cgi-bin/getgroups.cgi >"$work/response"
   sed '1,/^\r$/d' "$work/response" >"$work/expected"
   grep -q '"Status": 0' "$work/expected" || fail "the endpoint says: $(cat "$work/response")"
@@ -287,8 +290,8 @@ doc_blocks() { # FOLDER
   awk -v out="$work/blocks/readme" '
     /^    / && (inside || blank) { if (!inside) { n++; inside = 1 }
       sub(/^    /, ""); print > (out "-" n); blank = 0; next }
-    { inside = 0; blank = ($0 == "") }' /usr/share/doc/getgroups/README.Debian
-  zcat /usr/share/doc/getgroups/deploy.md.gz | awk -v out="$work/blocks/deploy" '
+    { inside = 0; blank = ($0 == "") }' /usr/share/doc/$package/README.Debian
+  zcat /usr/share/doc/$package/deploy.md.gz | awk -v out="$work/blocks/deploy" '
     /^## / { section = ($0 == "## On Debian: the package") }
     section && /^```sh$/ { n++; inside = 1; next }
     inside && /^```$/ { inside = 0; next }
@@ -337,7 +340,7 @@ event | worker | prefork)
     fail "postinst's command to turn CGI on: '$command'"
   answers "after the install"
   rm "$data_file" # the admin's own file
-  dpkg_logged "dpkg --purge" dpkg --purge getgroups
+  dpkg_logged "dpkg --purge" dpkg --purge "$package"
   closed "after the purge"
   answers "after the purge"
   [ "$(snapshot)" = "$expected_after" ] ||
@@ -395,7 +398,7 @@ EOF
 
     # Removed, the endpoint is gone and its setups are off; installed
     # again, both are back.
-    dpkg_logged "dpkg -r" dpkg -r getgroups
+    dpkg_logged "dpkg -r" dpkg -r "$package"
     off $ours
     answers "after the removal"
     for url in $apache_url $lighttpd_url; do is 404 "$url"; done
@@ -409,10 +412,10 @@ EOF
     started $lighttpd_pid
     neighbours_run "before the purge"
     # What the package put here: its files, dpkg's records, its own state.
-    { dpkg -L getgroups | grep -v '^/\.$'
-      ls -d /var/lib/dpkg/info/getgroups.*; } >"$work/its_files"
+    { dpkg -L "$package" | grep -v '^/\.$'
+      ls -d /var/lib/dpkg/info/"$package".*; } >"$work/its_files"
     rm "$data_file"
-    dpkg_logged "dpkg --purge" dpkg --purge getgroups
+    dpkg_logged "dpkg --purge" dpkg --purge "$package"
     # Folders other packages share (/usr/lib/cgi-bin, ...) stay.
     left=$(while read -r file; do
       if [ -e "$file" ] && ! [ -d "$file" ]; then echo "$file"; fi
@@ -567,7 +570,7 @@ upgrade-*)
   exact $apache_url
   off /etc/lighttpd/conf-enabled/50-getgroups.conf
   answers "after the upgrade"
-  dpkg_logged "dpkg --purge" dpkg --purge getgroups
+  dpkg_logged "dpkg --purge" dpkg --purge "$package"
   [ ! -e /var/lib/getgroups ] || fail "left after the purge: /var/lib/getgroups"
   ;;
 

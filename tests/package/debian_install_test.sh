@@ -44,15 +44,16 @@
 # ones are built here, on this machine, and installed in the root: the
 # package and the newer one as Debian builds them, from the source package
 # (dpkg-buildpackage), and the earlier ones as they were released (CPack,
-# in their commits' trees). The data file is the one the package's
+# in their commits' trees). getgroups-static, which takes getgroups' place,
+# has the same maintainer scripts and conffiles. The data file is the one the package's
 # description names.
 # Servers are stopped by their pid; the PID namespace ends whatever is
 # left; the root's packages and /etc are the same after the paths as
 # before, and the root goes with its check.
 # Usage: debian_install_test.sh SOURCE_DIR PACKAGE [PATH...]
 #   PACKAGE: source, the source package's .deb built from SOURCE_DIR as
-#   it stands (committed or not); or a build folder, whose own .deb (CPack's)
-#   is the package, as the static build's is
+#   it stands (committed or not), or static, its getgroups-static (the
+#   build profile pkg.getgroups.static)
 #   (default: every path; GETGROUPS_PACKAGE_PATHS="docs event", if set,
 #   runs only those, while working on them)
 set -eu
@@ -86,9 +87,8 @@ export PATH
 [ "$(id -u)" -eq 0 ] ||
   skip "needs root: it makes a clean root with mmdebstrap and mounts in it"
 # As root, a tool that is missing is a failure that says what to install.
-tools="mmdebstrap:mmdebstrap git:git dpkg-deb:dpkg"
-[ "$package" != source ] || tools="$tools dpkg-buildpackage:dpkg-dev dh:debhelper dh_apache2:dh-apache2"
-for tool in $tools; do
+for tool in mmdebstrap:mmdebstrap git:git dpkg-deb:dpkg dpkg-buildpackage:dpkg-dev \
+  dh:debhelper dh_apache2:dh-apache2; do
   command -v "${tool%%:*}" >/dev/null ||
     fail "${tool%%:*} is missing: install the Debian package ${tool#*:}"
 done
@@ -100,12 +100,13 @@ debian_releases=$source/scripts/debian-releases
 codename=$(debian_codename "$release" 2>/dev/null) ||
   skip "this machine runs no Debian release of scripts/debian-releases ('$release'), whose root the package would be tested in"
 
-if [ "$package" = source ]; then
-  deb=$(sh "$here/../support/source_deb.sh" --copy "$source" "$scratch/own/getgroups")
-else
-  cpack --config "$package/CPackConfig.cmake" -G DEB -B "$scratch/out" >/dev/null
-  deb=$(ls "$scratch"/out/*.deb)
-fi
+case $package in
+source) flavour="" ;;
+static) flavour=--static ;;
+*) fail "PACKAGE is source or static, not $package" ;;
+esac
+# shellcheck disable=SC2086 # the option, or nothing
+deb=$(sh "$here/../support/source_deb.sh" --copy "$source" $flavour "$scratch/own/getgroups")
 data_file=$(dpkg-deb -f "$deb" Description | sed -n 's/^ Reads //p')
 [ -n "$data_file" ] || fail "$deb's description names no data file (\" Reads FILE\")"
 # The newer version: these sources with the next patch version, its

@@ -8,13 +8,14 @@
 # locale, the kernel release uname gives (2.6.x) and the umask (022 against
 # 077). The 077 build's .deb must also have the modes Debian asks for
 # (directories 0755, ar members 0644) and pass lintian.
-# PACKAGE source: the source package's .deb for ARCH, as Debian builds it
+# PACKAGE source: the source package's .deb for ARCH (getgroups-static's
+# with --static), as Debian builds it
 # (tests/support/source_deb.sh: dpkg-buildpackage, which takes
 # SOURCE_DATE_EPOCH from debian/changelog).
 # Otherwise CMAKE_ARGS configure the two builds, whose .deb is CPack's;
 # only cpack sees SOURCE_DATE_EPOCH, as a user who builds with the
 # README's commands doesn't set it: the executable must not depend on it.
-# Usage: reproducible_test.sh SOURCE_DIR source ARCH
+# Usage: reproducible_test.sh SOURCE_DIR source ARCH [--static]
 #        reproducible_test.sh SOURCE_DIR cmake [CMAKE_ARGS...]
 set -eu
 source=$1 package=$2
@@ -31,7 +32,7 @@ build_deb() {
   if [ "$package" = source ]; then
     # shellcheck disable=SC2086 # the architecture, or nothing
     (umask "$mask" && env "$@" sh "$(dirname "$0")/../support/source_deb.sh" \
-      "$tree" $configuration)
+      $flavour "$tree" $configuration)
     return
   fi
   (
@@ -46,7 +47,12 @@ build_deb() {
   )
   ls "$tree"/out/*.deb
 }
-configuration="$*"
+flavour=""
+if [ "$package" = source ]; then
+  configuration=$1 flavour=${2:-}
+else
+  configuration="$*"
+fi
 
 copy_sources "$scratch/a/getgroups"
 a=$(build_deb "$scratch/a/getgroups" 022 TZ=UTC LC_ALL=C)

@@ -2,12 +2,12 @@
 # SPDX-FileCopyrightText: 2026 The getgroups authors
 # SPDX-License-Identifier: MIT
 # The static endpoint built with the Unix Makefiles generator, as the
-# README's commands and Buildroot build it, and packaged. Make links in the
+# README's commands and Buildroot build it. Make links in the
 # endpoint's own folder, Ninja at the top of the build tree, so the link
 # map names the project's own archives relative to another folder: read
 # against the wrong one they are taken for archives of no package, and the
-# build stops. The Make build's copyright file and the Static-Built-Using
-# of its .deb must be this build's (BUILD_DIR, built with Ninja).
+# build stops. The Make build's copyright file and its package's
+# Static-Built-Using must be this build's (BUILD_DIR, built with Ninja).
 # Usage: static_make_test.sh SOURCE_DIR BUILD_DIR [CMAKE_ARGS...]
 set -eu
 source=$1 build=$2
@@ -31,15 +31,10 @@ grep -q '^[^ /(][^ (]*\.a(' "$map" ||
 cmp "$build/copyright" "$make_build/copyright" ||
   fail "the Make build's copyright file is not the Ninja build's"
 
-# static_built_using BUILD OUT: the field of BUILD's .deb, made in OUT.
-static_built_using() {
-  cpack --config "$1/CPackConfig.cmake" -G DEB -B "$2" >"$scratch/cpack.log" 2>&1 ||
-    { cat "$scratch/cpack.log" >&2 && fail "cpack in $1"; }
-  dpkg-deb -f "$2"/*.deb Static-Built-Using
-}
-ninja_field=$(static_built_using "$build" "$scratch/ninja-deb")
-make_field=$(static_built_using "$make_build" "$scratch/make-deb")
-[ -n "$ninja_field" ] || fail "this build's .deb has no Static-Built-Using"
+# Its package's Static-Built-Using, which each build writes for debian/rules.
+ninja_field=$(cat "$build/static-built-using")
+make_field=$(cat "$make_build/static-built-using")
+[ -n "$ninja_field" ] || fail "this build wrote no Static-Built-Using"
 [ "$make_field" = "$ninja_field" ] ||
   fail "Static-Built-Using with Make: $make_field; with Ninja: $ninja_field"
 echo "ok: with Unix Makefiles, the same copyright and Static-Built-Using: $make_field"

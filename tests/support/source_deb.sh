@@ -11,18 +11,27 @@
 #   --copy SOURCE   TREE is first made a copy of SOURCE's files as they
 #                   stand (committed or not), without build folders and
 #                   ignored files
-# Usage: tests/support/source_deb.sh [--copy SOURCE] TREE [ARCH]
+#   --static        with the build profile pkg.getgroups.static, and the
+#                   .deb printed is getgroups-static's
+# Usage: tests/support/source_deb.sh [--copy SOURCE] [--static] TREE [ARCH]
 set -eu
-if [ "${1:-}" = --copy ]; then
-  mkdir -p "$3"
-  (cd "$2" && git ls-files -z --cached --others --exclude-standard |
-    xargs -0 tar -cf - --) | tar -xf - -C "$3"
-  shift 2
-fi
+copy="" package=getgroups profiles=nocheck
+while [ $# -gt 0 ]; do
+  case $1 in
+  --copy) copy=${2:?} && shift 2 ;;
+  --static) package=getgroups-static profiles=$profiles,pkg.getgroups.static && shift ;;
+  *) break ;;
+  esac
+done
 tree=$1 native=$(dpkg --print-architecture)
 arch=${2:-$native}
-profiles=-Pnocheck
-[ "$arch" = "$native" ] || profiles="-a$arch -Pcross,nocheck"
+if [ -n "$copy" ]; then
+  mkdir -p "$tree"
+  (cd "$copy" && git ls-files -z --cached --others --exclude-standard |
+    xargs -0 tar -cf - --) | tar -xf - -C "$tree"
+fi
+profiles=-P$profiles
+[ "$arch" = "$native" ] || profiles="-a$arch $profiles,cross"
 # shellcheck disable=SC2086 # one word per option
 (cd "$tree" && env -u SOURCE_DATE_EPOCH DEB_BUILD_OPTIONS=nocheck dpkg-buildpackage -b -us -uc $profiles) \
   >"$tree.log" 2>&1 || {
@@ -30,4 +39,4 @@ profiles=-Pnocheck
   echo "source_deb: dpkg-buildpackage in $tree failed" >&2
   exit 1
 }
-ls "$(dirname "$tree")"/getgroups_*_"$arch".deb
+ls "$(dirname "$tree")/${package}"_*_"$arch".deb
