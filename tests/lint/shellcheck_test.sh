@@ -17,6 +17,7 @@ git -C "$top" ls-files --cached --others --exclude-standard >"$scratch/files" ||
   fail "can't list the files of $top with git"
 while IFS= read -r file; do
   [ -f "$top/$file" ] || continue # deleted, not yet committed
+  [ ! -L "$top/$file" ] || continue # another name of a script checked as itself
   case $file in
   *.sh) echo "$file" && continue ;;
   esac
