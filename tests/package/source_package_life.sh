@@ -6,11 +6,13 @@
 # turned off with a2disconf, reinstall, upgrade to NEWER_DEB, removal,
 # install again, purge. Fails at the first step that goes wrong; each step's
 # state of the servers' trees, their and the package's state folders and
-# dpkg's package list goes to OUT/N-STEP, for comparing two .debs.
+# dpkg's package list goes to OUT/N-STEP, for comparing two packages.
 # Usage: source_package_life.sh DEB NEWER_DEB OUT
 set -eu
 deb=$1 newer=$2 out=$3
 fail() { echo "FAIL: $*" >&2; exit 1; }
+# getgroups, or getgroups-static in its place.
+package=$(dpkg-deb -f "$deb" Package)
 # Apache's folder of what admins disabled, which a2disconf makes and nothing
 # removes, is left out (what is in it is not).
 state() {
@@ -38,14 +40,14 @@ dpkg_run dpkg -i "$newer"
 state >"$out/4-upgraded"
 [ ! -e "$conf" ] || fail "upgrade: the conf the admin disabled is enabled again"
 [ -L "$lighttpd_conf" ] || fail "upgrade: lighttpd conf 50-getgroups no longer enabled"
-dpkg_run dpkg -r getgroups
+dpkg_run dpkg -r "$package"
 state >"$out/5-removed"
 [ ! -e "$lighttpd_conf" ] && [ ! -L "$lighttpd_conf" ] || fail "removal: lighttpd conf 50-getgroups left enabled"
 dpkg_run dpkg -i "$newer"
 state >"$out/6-installed-again"
 [ ! -e "$conf" ] || fail "install after removal: the conf the admin disabled is enabled again"
 [ -L "$lighttpd_conf" ] || fail "install after removal: lighttpd conf 50-getgroups not enabled again"
-dpkg_run dpkg --purge getgroups
+dpkg_run dpkg --purge "$package"
 state >"$out/7-purged"
 diff "$out/0-before" "$out/7-purged" >"$out/purge.diff" ||
   fail "purge: not as before the install (< before, > after): $(cat "$out/purge.diff")"

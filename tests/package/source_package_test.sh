@@ -1,8 +1,7 @@
 #!/bin/sh
 # SPDX-FileCopyrightText: 2026 The getgroups authors
 # SPDX-License-Identifier: MIT
-# The Debian source package (debian/) as Debian builds it, against the .deb
-# that CPack makes of the same sources:
+# The Debian source package (debian/) as Debian builds it:
 #   1. the sources as they stand (committed or not, as copy_sources takes
 #      them) become a source package here (dpkg-buildpackage -S; the copy is
 #      clean, so debian/rules clean, which needs debhelper, is not run);
@@ -12,22 +11,20 @@
 #      dpkg-buildpackage -b from the .dsc alone, as a user and without a
 #      network, its tests included (debian/rules);
 #   3. a second build from another folder, under another umask, time zone
-#      and locale, and without the tests (the nocheck profile), gives the
-#      same .debs byte for byte;
-#   4. lintian of that release passes the source and binary uploads with no
-#      error or warning;
-#   5. CPack's .deb of the same sources (as scripts/dist.sh builds it) has
-#      the same files with the same modes and owners and, but for the
-#      executable, the same bytes; the same conffiles, maintainer scripts'
-#      names and control fields (Depends and Recommends among them);
-#   6. each .deb, behind the release's Apache and lighttpd (installed, not
-#      started: policy-rc.d), goes through the same life
-#      (source_package_life.sh) with the same
-#      result in /etc/apache2, /etc/lighttpd, /var/lib/apache2,
-#      /var/lib/getgroups and dpkg's package list: first install (both
-#      confs enabled), a2disconf getgroups, reinstall and upgrade (the conf
-#      stays off), removal, install again, purge (the machine as before).
-#   7. a cross build for arm64 (-aarm64 -Pcross,nocheck) in a clean root of
+#      and locale, without the tests (the nocheck profile) and with
+#      getgroups-static (the pkg.getgroups.static profile), gives the same
+#      .debs byte for byte: the profiles change none of them;
+#   4. lintian of that release passes the source and binary uploads, and
+#      getgroups-static, with no error or warning;
+#   5. getgroups and getgroups-static, each behind the release's Apache and
+#      lighttpd (installed, not started: policy-rc.d), go through an
+#      admin's life (source_package_life.sh): first install (both confs
+#      enabled), a2disconf getgroups, reinstall and upgrade (the conf stays
+#      off), removal, install again, purge (the machine as before), with
+#      the same result in /etc/apache2, /etc/lighttpd, /var/lib/apache2,
+#      /var/lib/getgroups and dpkg's package list but for the package's
+#      name;
+#   6. a cross build for arm64 (-aarm64 -Pcross,nocheck) in a clean root of
 #      the newest released Debian, with arm64's build dependencies.
 # The whole test runs in mount and PID namespaces of its own: what it mounts
 # goes with them, however it ends.
@@ -63,48 +60,6 @@ source_work getgroups-source-package
 
 # 1. The source package.
 build_source_package
-
-# The comparisons.
-# entries DEB: each file and folder, mode, owner and group.
-entries() { dpkg-deb -c "$1" | awk '{ print $1, $2, $6 }'; }
-control_file() { # DEB NAME: a file of the control archive, or nothing
-  dpkg-deb --ctrl-tarfile "$1" | tar -xOf - "./$2" 2>/dev/null || :
-}
-compare_debs() { # DH_DEB CPACK_DEB DIR: fails naming what differs
-  entries "$1" >"$3/dh.entries"
-  entries "$2" >"$3/cpack.entries"
-  diff "$3/dh.entries" "$3/cpack.entries" >"$3/entries.diff" ||
-    fail "the file lists differ (< dh, > CPack): $(cat "$3/entries.diff")"
-  dpkg-deb -x "$1" "$3/dh.x"
-  dpkg-deb -x "$2" "$3/cpack.x"
-  # The executable is built by two build systems with their own flags and
-  # stripping; every other file is the same file.
-  (cd "$3/dh.x" && find . -type f ! -path ./usr/lib/cgi-bin/getgroups.cgi) |
-    while IFS= read -r file; do
-      cmp -s "$3/dh.x/$file" "$3/cpack.x/$file" ||
-        fail "$file differs: $(diff "$3/dh.x/$file" "$3/cpack.x/$file" 2>&1 | head -n 10)"
-    done
-  for part in conffiles triggers; do
-    control_file "$1" "$part" | sort >"$3/dh.$part"
-    control_file "$2" "$part" | sort >"$3/cpack.$part"
-    cmp -s "$3/dh.$part" "$3/cpack.$part" ||
-      fail "$part differ (< dh, > CPack): $(diff "$3/dh.$part" "$3/cpack.$part")"
-  done
-  [ -s "$3/dh.conffiles" ] || fail "no conffiles"
-  # md5sums is dh's alone (dpkg makes the sums on install otherwise).
-  dh_scripts=$(dpkg-deb -I "$1" | awk '$NF ~ /^(pre|post)(inst|rm)$/ { print $NF }' | sort | paste -sd ' ')
-  cpack_scripts=$(dpkg-deb -I "$2" | awk '$NF ~ /^(pre|post)(inst|rm)$/ { print $NF }' | sort | paste -sd ' ')
-  [ "$dh_scripts" = "$cpack_scripts" ] ||
-    fail "maintainer scripts: dh $dh_scripts, CPack $cpack_scripts"
-  for field in Package Version Architecture Maintainer Depends Pre-Depends \
-    Recommends Suggests Conflicts Breaks Provides Section Priority \
-    Static-Built-Using Description; do
-    dh_value=$(dpkg-deb -f "$1" "$field")
-    cpack_value=$(dpkg-deb -f "$2" "$field")
-    [ "$dh_value" = "$cpack_value" ] ||
-      fail "$field: dh '$dh_value', CPack '$cpack_value'"
-  done
-}
 
 # make_root RELEASE CACHE: a clean root of RELEASE in $dir/root ($root),
 # from the mmdebstrap tarball kept in CACHE (made again after a day), with
@@ -150,7 +105,7 @@ build='set -eu
   shift
   cd src && dpkg-buildpackage -b -us -uc "$@"'
 
-# 2. to 6. in a clean root of RELEASE; its output goes to the log.
+# 2. to 5. in a clean root of RELEASE; its output goes to the log.
 round() {
   release=$1
   dir=$work/$release
@@ -168,7 +123,7 @@ round() {
   # from a build with the nocheck profile too, as a buildd may build it.
   other=/build/another-folder-with-a-much-longer-name/and/deeper
   logged build-again as_builder env DEB_BUILD_OPTIONS="nocheck parallel=$jobs" \
-    TZ=KIRI-14 LC_ALL=C sh -c "umask 077 && $build" sh "$other" -Pnocheck
+    TZ=KIRI-14 LC_ALL=C sh -c "umask 077 && $build" sh "$other" -Pnocheck,pkg.getgroups.static
   debs=$(cd "$root/build/one" && ls ./*.deb)
   [ -f "$root/build/one/${name}_$arch.deb" ] ||
     fail "$release: the build made no ${name}_$arch.deb: $debs"
@@ -195,25 +150,17 @@ round() {
     >"$dir/lintian.log" 2>&1 || fail "$release: lintian: $(cat "$dir/lintian.log")"
   sed 's/^/  | /' "$dir/lintian.log"
 
-  echo "CPack's .deb of the same sources"
-  # shellcheck disable=SC2016 # expanded in the root
-  logged cpack as_builder sh -c 'set -eu
-    cd /build && dpkg-source -x "/build/upload/$1.dsc" cpack
-    cd cpack
-    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DGETGROUPS_BUILD_TESTS=OFF
-    cmake --build build
-    cd build && cpack -G DEB' sh "$name"
-  dh_deb=$root/build/one/${name}_$arch.deb
-  cpack_deb=$root/build/cpack/build/${name}_$arch.deb
-  [ -f "$cpack_deb" ] || fail "$release: cpack made no $cpack_deb"
-  mkdir -p "$dir/compare"
-  compare_debs "$dh_deb" "$cpack_deb" "$dir/compare"
-  echo "same as CPack's: files, modes, owners, contents but the executable, conffiles, triggers, fields"
+  static_deb=$other/getgroups-static_${version}_$arch.deb
+  [ -f "$root$static_deb" ] || fail "$release: the build with pkg.getgroups.static made no $static_deb"
+  as_builder lintian --fail-on error,warning --display-info "$static_deb" \
+    >"$dir/lintian-static.log" 2>&1 || fail "$release: lintian: $(cat "$dir/lintian-static.log")"
+  sed 's/^/  | /' "$dir/lintian-static.log"
 
   # The newer version of each: the same .deb with a higher version, so that
   # the upgrade runs the maintainer scripts as an upgrade does.
-  for kind in dh cpack; do
-    eval "deb=\$${kind}_deb"
+  for kind in getgroups getgroups-static; do
+    deb=$root/build/one/${name}_$arch.deb
+    [ "$kind" = getgroups ] || deb=$root$static_deb
     mkdir -p "$root/build/life-$kind"
     dpkg-deb -R "$deb" "$dir/newer-$kind"
     sed -i "s/^Version: .*/Version: $version+1/" "$dir/newer-$kind/DEBIAN/control"
@@ -221,13 +168,13 @@ round() {
     cp "$deb" "$root/build/life-$kind/this.deb"
     in_root sh /build/life.sh "/build/life-$kind/this.deb" \
       "/build/life-$kind/newer.deb" "/build/life-$kind" ||
-      fail "$release: the $kind .deb's life failed"
+      fail "$release: $kind's life failed"
   done
-  for step in "$root"/build/life-dh/[0-9]-*; do
+  for step in "$root"/build/life-getgroups/[0-9]-*; do
     step=${step##*/}
-    diff "$root/build/life-dh/$step" "$root/build/life-cpack/$step" \
-      >"$dir/$step.diff" ||
-      fail "$release: after $step, the dh .deb left another state than CPack's (< dh, > CPack): $(cat "$dir/$step.diff")"
+    sed 's/^getgroups-static /getgroups /' "$root/build/life-getgroups-static/$step" |
+      diff "$root/build/life-getgroups/$step" - >"$dir/$step.diff" ||
+      fail "$release: after $step, getgroups-static left another state than getgroups (< getgroups, > getgroups-static): $(cat "$dir/$step.diff")"
   done
   echo "the same life behind Apache and lighttpd: installed, disabled, reinstalled, upgraded, removed, installed again, purged"
   if [ -n "${SOURCE_PACKAGE_DEBS:-}" ]; then
@@ -238,7 +185,7 @@ round() {
   fi
 }
 
-# 7. The cross build for 64-bit Arm in a clean root of the newest released
+# 6. The cross build for 64-bit Arm in a clean root of the newest released
 # Debian, with arm64 as a foreign architecture: its build dependencies for
 # arm64 (the cross and nocheck profiles: no tests, which would run arm64
 # code), the package that lintian passes, an aarch64 executable, and
@@ -295,4 +242,4 @@ for job in $jobs_run; do
   cat "$work/$job.log"
 done
 [ -z "$failed" ] || fail "failed:$failed"
-echo "ok: $name built from its .dsc alone in clean$(echo " $releases" | sed 's/ /, /g; s/^,//') roots, reproducibly, lintian-clean, the same as CPack's .deb in files, fields and maintainer scripts' effects; cross-built for arm64 on $(debian_newest_released)"
+echo "ok: $name built from its .dsc alone in clean$(echo " $releases" | sed 's/ /, /g; s/^,//') roots, reproducibly, lintian-clean, getgroups and getgroups-static through the same life; cross-built for arm64 on $(debian_newest_released)"
