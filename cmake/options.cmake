@@ -40,8 +40,6 @@ cmake_dependent_option(GETGROUPS_BUILD_BENCH
 option(GETGROUPS_REQUIRE_TOOLS
   "Stop configuring when a tool the tests need is missing (else leave those tests out, with a warning)"
   OFF)
-set(GETGROUPS_MAINTAINER "The getgroups authors <getgroups@example.org>"
-  CACHE STRING "Maintainer field of the .deb")
 
 # Values and combinations that would configure and then fail to build or
 # link, or build an endpoint that reads the wrong file.

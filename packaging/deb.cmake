@@ -1,20 +1,18 @@
 # SPDX-FileCopyrightText: 2026 The getgroups authors
 # SPDX-License-Identifier: MIT
-# Debian package: /usr/lib/cgi-bin/getgroups.cgi with its copyright,
-# changelog, deployment notes and sample data file, the Apache and lighttpd
-# setups as conffiles with the maintainer scripts that enable them, Depends
-# from the shared libraries it links (dpkg-shlibdeps), or for a static
-# endpoint Static-Built-Using and the licences of the libraries it embeds.
-# Timestamps come from SOURCE_DATE_EPOCH when it is set.
+# What the Debian packages (debian/, built by dpkg-buildpackage) take from
+# CMake's install rules: /usr/lib/cgi-bin/getgroups.cgi with its copyright
+# file, and for a static endpoint the licences of the libraries it embeds
+# and its Static-Built-Using field.
 # A plain install (cmake --install, make install), as a firmware image is
 # staged, holds what every image needs: the endpoint (component endpoint)
 # and its copyright file with the licences (component doc). What is
-# Debian's alone, the server setups, README.Debian, the changelog, the
-# deployment notes, the sample data file and lintian's overrides, is the
-# component debian, which only the package installs.
-# The changelog is the source package's, debian/changelog, the one both
-# packages ship; its latest entry names the version being packaged. A
-# changed changelog configures again, so that the check sees it.
+# Debian's alone, the server setups, README.Debian, the deployment notes,
+# the sample data file and lintian's overrides, is the component debian,
+# which only debian/rules installs.
+# The changelog is the source package's, debian/changelog; its latest
+# entry names the version being built. A changed changelog configures
+# again, so that the check sees it.
 set(changelog ${PROJECT_SOURCE_DIR}/debian/changelog)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${changelog})
 # Its first line, read as text: file(STRINGS) would give a list, its ";"
@@ -37,8 +35,7 @@ set(package_doc_dir /usr/${doc_dir})
 # Documents as Debian compresses them; -n: no name or time in the gzip
 # header, so the bytes depend on the text alone.
 set(doc_gz "")
-foreach(text IN ITEMS ${changelog}
-                      ${PROJECT_SOURCE_DIR}/docs/deploy.md)
+foreach(text IN ITEMS ${PROJECT_SOURCE_DIR}/docs/deploy.md)
   get_filename_component(name ${text} NAME)
   set(gz ${CMAKE_CURRENT_BINARY_DIR}/${name}.gz)
   add_custom_command(OUTPUT ${gz} COMMAND gzip -9nc ${text} > ${gz}
@@ -65,7 +62,7 @@ if(GETGROUPS_STATIC)
     get_target_property(getgroups_link_dir getgroups BINARY_DIR)
   endif()
 endif()
-# Its package's Static-Built-Using field, which debian/rules and CPack read.
+# Its package's Static-Built-Using field, which debian/rules reads.
 if(GETGROUPS_STATIC)
   set(static_built_using ${CMAKE_CURRENT_BINARY_DIR}/static-built-using)
   add_custom_command(OUTPUT ${static_built_using}
@@ -114,58 +111,3 @@ file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/lintian-overrides
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/lintian-overrides
   DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
   RENAME ${package_name} COMPONENT debian EXCLUDE_FROM_ALL)
-
-set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME getgroups)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-  "CGI endpoint listing the groups of a key file as JSON")
-set(CPACK_PACKAGE_CONTACT "${GETGROUPS_MAINTAINER}")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES ON)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION web)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The servers the package sets up; the virtual httpd-cgi would let apt pick
-# any CGI server, one the package leaves unconfigured.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "apache2 | lighttpd")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-  "Reads ${GETGROUPS_DATA_FILE}\n\
-and answers each request with the file's group names as JSON, with a\n\
-status code and an exact content length. A sample data file is\n\
-/usr/share/doc/getgroups/examples/data.conf. The package enables its own\n\
-Apache httpd and lighttpd confs where those servers are installed, and no\n\
-module; Apache serves it once CGI is on (see README.Debian).")
-# The server setups are conffiles, enabled and disabled by the maintainer
-# scripts through Debian's own helpers; the triggers bring postinst back
-# when a server's files arrive after the package.
-set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
-  ${CMAKE_CURRENT_LIST_DIR}/debian/conffiles
-  ${CMAKE_CURRENT_LIST_DIR}/debian/postinst
-  ${CMAKE_CURRENT_LIST_DIR}/debian/prerm
-  ${CMAKE_CURRENT_LIST_DIR}/debian/postrm
-  ${CMAKE_CURRENT_LIST_DIR}/debian/triggers)
-set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-# The package is the plain install and the component debian: cpack installs
-# the projects CPACK_INSTALL_CMAKE_PROJECTS lists, and deb-components.cmake,
-# which cpack reads for each generator it runs, adds the second for the DEB
-# generator alone.
-set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/deb-components.cmake)
-set(CPACK_GETGROUPS_DEBIAN_PROJECT
-  "${CMAKE_BINARY_DIR};${CMAKE_PROJECT_NAME};debian;/")
-
-# Every .deb is finished by deb-finish.cmake: modes whatever the builder's
-# umask, and for a static endpoint the sources of the libraries it embeds,
-# from the archives the link map shows it took members from.
-set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/deb-finish.cmake)
-if(GETGROUPS_STATIC)
-  set(CPACK_GETGROUPS_STATIC_BUILT_USING ${static_built_using})
-endif()
-
-# CPack asks dpkg for the architecture, which is the build machine's.
-if(CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
-  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
-endif()
-
-include(CPack)

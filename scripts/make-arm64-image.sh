@@ -10,7 +10,7 @@
 #
 # Usage: scripts/make-arm64-image.sh DIR DEB [LAYER_DIR]
 #   DIR        cache and output: DIR/vmlinuz and DIR/initrd.gz
-#   DEB        the endpoint's arm64 package (cpack in an arm64 build)
+#   DEB        the endpoint's arm64 package (dpkg-buildpackage -aarm64)
 #   LAYER_DIR  files laid over the root last (e.g. test cases in /cases)
 # The packages and the base layer are cached in DIR and rebuilt when a
 # package version or this script's files change; the endpoint's layer is

@@ -47,8 +47,8 @@ DESTDIR="$scratch/debian" cmake --install "$build" --prefix /usr \
 # Under a prefix of the image's own, nothing lands outside it, from the
 # plain install or the component debian: not among the paths each install
 # says it wrote, not in DESTDIR. (What cmake says, not the build's
-# install_manifest files: every cpack on the build, as the package tests
-# run alongside, rewrites those.)
+# install_manifest files, which any other install of the build, run
+# alongside, rewrites.)
 { DESTDIR="$scratch/fw" cmake --install "$build" --prefix /opt/fw &&
   DESTDIR="$scratch/fw" cmake --install "$build" --prefix /opt/fw \
     --component debian; } >"$scratch/fw.log"

@@ -54,7 +54,9 @@ for deb in "$out"/*.deb; do
   dpkg-deb -c "$deb" | awk '$1 ~ /^-/ { sub(/^\./, "", $6); print $6 }' |
     sort >"$deb.files"
 done
-tar -tzf "$out/getgroups-$version.tar.gz" | grep -v '/$' |
+# A symbolic link is another name of a file listed as itself (debian/'s
+# getgroups-static.*), with no content or licence of its own.
+tar -tvzf "$out/getgroups-$version.tar.gz" | awk '$1 ~ /^-/ { print $6 }' |
   sed "s|^getgroups-$version/||" | sort >"$out/getgroups-$version.tar.gz.files"
 : >"$scratch/embedded"
 if [ -n "$map" ]; then

@@ -2,9 +2,9 @@
 # SPDX-FileCopyrightText: 2026 The getgroups authors
 # SPDX-License-Identifier: MIT
 # CMake's VERSION and the top entry of debian/changelog, the one changelog,
-# must agree: otherwise CPack's .deb would ship under one version the
-# changelog of another, and the source package (which takes its version
-# from the changelog) would build another version than CPack's. On copies
+# must agree: otherwise a plain install (a firmware image) would be one
+# version and the source package (which takes its version from the
+# changelog) another, built from the same sources. On copies
 # of the sources whose changelog names VERSION.1 at the top:
 #   configure    a first configure is refused;
 #   reconfigure  a tree configured while the two agreed is refused at its

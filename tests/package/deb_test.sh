@@ -7,49 +7,37 @@
 # each shared library the endpoint links (its NEEDED entries), the package
 # that dpkg says holds that library for ARCH here, whatever this release
 # calls it. Then unpacks it into a scratch root and runs the endpoint there.
-# Usage: deb_test.sh PACKAGE SOURCE_DIR ARCH VERSION DATA_FILE shared|static
-#        [EMULATOR...]
-# PACKAGE: source, the source package's .deb for ARCH, built from SOURCE_DIR
-# as it stands (committed or not) as Debian builds it; or a build folder,
-# whose own .deb (CPack's) is the package.
-# DATA_FILE: the one the endpoint reads, which the description names; for
-# the source package's, -: the one its description names, which the
-# endpoint must hold.
+# The .deb is the source package's for ARCH, built from SOURCE_DIR as it
+# stands (committed or not) as Debian builds it: getgroups, or for the
+# static build getgroups-static. Its data file is the one its description
+# names, which the endpoint must hold.
+# Usage: deb_test.sh SOURCE_DIR ARCH VERSION shared|static [EMULATOR...]
 set -eu
-package=$1 source=$2 arch=$3 version=$4 data_file=$5 linkage=$6
-shift 6
+source=$1 arch=$2 version=$3 linkage=$4
+shift 4
 
 . "$(dirname "$0")/common.sh"
-if [ "$package" = source ]; then
-  flavour=""
-  [ "$linkage" = shared ] || flavour=--static
-  # shellcheck disable=SC2086 # the option, or nothing
-  deb=$(sh "$(dirname "$0")/../support/source_deb.sh" --copy "$source" $flavour \
-    "$scratch/src/getgroups" "$arch")
-else
-  cpack --config "$package/CPackConfig.cmake" -G DEB -B "$scratch/out" >/dev/null
-  deb="$scratch/out/getgroups_${version}_${arch}.deb"
-fi
-[ -f "$deb" ] || fail "no package $deb"
-# The static build's package is getgroups-static, in place of getgroups.
-name=$(dpkg-deb -f "$deb" Package)
-case $package:$linkage:$name in
-source:static:getgroups-static | *:*:getgroups) ;;
-*) fail "a $linkage build's package is $name" ;;
-esac
-# It takes getgroups' place, files and conffiles: never beside it.
+flavour="" name=getgroups
+[ "$linkage" = shared ] || flavour=--static name=getgroups-static
+# shellcheck disable=SC2086 # the option, or nothing
+deb=$(sh "$(dirname "$0")/../support/source_deb.sh" --copy "$source" $flavour \
+  "$scratch/src/getgroups" "$arch")
+[ "$(basename "$deb")" = "${name}_${version}_${arch}.deb" ] ||
+  fail "the package is $(basename "$deb"), not ${name}_${version}_${arch}.deb"
+[ "$(dpkg-deb -f "$deb" Package)" = "$name" ] ||
+  fail "a $linkage build's package is $(dpkg-deb -f "$deb" Package), not $name"
+# getgroups-static takes getgroups' place, files and conffiles: never
+# beside it.
 if [ "$name" = getgroups-static ]; then
   for relation in Conflicts:getgroups Replaces:getgroups "Provides:getgroups (= $version)"; do
     [ "$(dpkg-deb -f "$deb" "${relation%%:*}")" = "${relation#*:}" ] ||
       fail "${relation%%:*}: '$(dpkg-deb -f "$deb" "${relation%%:*}")', not '${relation#*:}'"
   done
 fi
-if [ "$data_file" = - ]; then
-  data_file=$(dpkg-deb -f "$deb" Description | sed -n 's/^ Reads //p')
-  [ -n "$data_file" ] || fail "the description names no data file: $(dpkg-deb -f "$deb" Description)"
-  dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/lib/cgi-bin/getgroups.cgi |
-    grep -aqF "$data_file" || fail "the endpoint doesn't hold $data_file, which the description names"
-fi
+data_file=$(dpkg-deb -f "$deb" Description | sed -n 's/^ Reads //p')
+[ -n "$data_file" ] || fail "the description names no data file: $(dpkg-deb -f "$deb" Description)"
+dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/lib/cgi-bin/getgroups.cgi |
+  grep -aqF "$data_file" || fail "the endpoint doesn't hold $data_file, which the description names"
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Architecture)" = "$arch" ] || fail "architecture"

@@ -8,51 +8,25 @@
 # locale, the kernel release uname gives (2.6.x) and the umask (022 against
 # 077). The 077 build's .deb must also have the modes Debian asks for
 # (directories 0755, ar members 0644) and pass lintian.
-# PACKAGE source: the source package's .deb for ARCH (getgroups-static's
-# with --static), as Debian builds it
-# (tests/support/source_deb.sh: dpkg-buildpackage, which takes
-# SOURCE_DATE_EPOCH from debian/changelog).
-# Otherwise CMAKE_ARGS configure the two builds, whose .deb is CPack's;
-# only cpack sees SOURCE_DATE_EPOCH, as a user who builds with the
-# README's commands doesn't set it: the executable must not depend on it.
-# Usage: reproducible_test.sh SOURCE_DIR source ARCH [--static]
-#        reproducible_test.sh SOURCE_DIR cmake [CMAKE_ARGS...]
+# The .deb is the source package's for ARCH (getgroups-static's with
+# --static), as Debian builds it (tests/support/source_deb.sh:
+# dpkg-buildpackage, which takes SOURCE_DATE_EPOCH from debian/changelog).
+# Usage: reproducible_test.sh SOURCE_DIR ARCH [--static]
 set -eu
-source=$1 package=$2
-shift 2
+source=$1 arch=$2 flavour=${3:-}
 . "$(dirname "$0")/common.sh"
 
 # build_deb TREE UMASK [ENV...]: the sources in TREE (a folder of its own)
-# built by a builder with that umask and environment, by CMake in
-# TREE/build; prints the path of its .deb.
+# built by a builder with that umask and environment; prints the path of
+# its .deb.
 build_deb() {
   tree=$1
   mask=$2
   shift 2
-  if [ "$package" = source ]; then
-    # shellcheck disable=SC2086 # the architecture, or nothing
-    (umask "$mask" && env "$@" sh "$(dirname "$0")/../support/source_deb.sh" \
-      $flavour "$tree" $configuration)
-    return
-  fi
-  (
-    umask "$mask"
-    # shellcheck disable=SC2086 # one word per argument
-    env -u SOURCE_DATE_EPOCH "$@" cmake -S "$tree" -B "$tree/build" -G Ninja \
-      -DGETGROUPS_BUILD_TESTS=OFF -DGETGROUPS_BUILD_BENCH=OFF \
-      $configuration >/dev/null
-    env -u SOURCE_DATE_EPOCH "$@" cmake --build "$tree/build" >/dev/null
-    env "$@" cpack --config "$tree/build/CPackConfig.cmake" -G DEB \
-      -B "$tree/out" >/dev/null
-  )
-  ls "$tree"/out/*.deb
+  # shellcheck disable=SC2086 # the option, or nothing
+  (umask "$mask" && env "$@" sh "$(dirname "$0")/../support/source_deb.sh" \
+    $flavour "$tree" "$arch")
 }
-flavour=""
-if [ "$package" = source ]; then
-  configuration=$1 flavour=${2:-}
-else
-  configuration="$*"
-fi
 
 copy_sources "$scratch/a/getgroups"
 a=$(build_deb "$scratch/a/getgroups" 022 TZ=UTC LC_ALL=C)
