@@ -15,7 +15,9 @@
 #          page (with its setuid sandbox, for a user whose machine, or
 #          chroot, allows no unprivileged user namespaces), the JSON Schema
 #          validator, Node.js and npm with the OpenAPI linter for the
-#          contract, the source package's builder (debhelper, dh-apache2),
+#          contract, the source package's builder (debhelper, and
+#          apache2-dev, the real package behind debian/control's
+#          dh-apache2, which dpkg can't be asked for),
 #          the package checkers (lintian, hardening-check from
 #          devscripts, faketime for the reproducibility check), reuse for the
 #          licence check and the SBOM validator, shellcheck for the shell
@@ -57,7 +59,7 @@ test="$serve
   busybox nginx-light fcgiwrap apache2 civetweb curl
   chromium chromium-sandbox fonts-dejavu-core python3-jsonschema python3-yaml
   wrk gnuplot-nox python3 time
-  debhelper dh-apache2
+  debhelper apache2-dev
   lintian devscripts ssl-cert lighttpd-mod-openssl reuse faketime shellcheck
   crossbuild-essential-arm64 qemu-user qemu-system-arm cpio xz-utils
   mount iproute2 mmdebstrap
