@@ -62,8 +62,10 @@ if(GETGROUPS_STATIC)
     get_target_property(getgroups_link_dir getgroups BINARY_DIR)
   endif()
 endif()
-# Its package's Static-Built-Using field, which debian/rules reads.
-if(GETGROUPS_STATIC)
+# Its package's Static-Built-Using field, which debian/rules reads: only
+# for our own package, whose libraries are this machine's (dpkg's); an
+# SDK's sysroot build makes none.
+if(GETGROUPS_STATIC AND getgroups_own_package)
   set(static_built_using ${CMAKE_CURRENT_BINARY_DIR}/static-built-using)
   add_custom_command(OUTPUT ${static_built_using}
     COMMAND ${CMAKE_COMMAND} -DMAP=${link_map} -DLINK_DIR=${getgroups_link_dir}
