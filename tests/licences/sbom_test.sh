@@ -1,22 +1,23 @@
 #!/bin/sh
 # SPDX-FileCopyrightText: 2026 The getgroups authors
 # SPDX-License-Identifier: MIT
-# scripts/sbom.sh on a release folder made here: the source package's .deb
-# for ARCH (getgroups-static's for a static build), built from the sources
-# as they stand, and the source tarball of the checkout's HEAD (git
-# archive, as a release makes it). Each SBOM must pass the CycloneDX project's own validator (pinned in
+# scripts/sbom.sh on a release folder made here: DEB, the source package's
+# .deb (getgroups-static's for a static build), built from the sources as
+# they stand (tests/support/source_deb.sh), and the source tarball of the
+# checkout's HEAD (git archive, as a release makes it). Each SBOM must pass
+# the CycloneDX project's own validator (pinned in
 # sbom/, installed by scripts/install-deps.sh) and list exactly its
 # artefact's files, each with a licence; for a static build (LINK_MAP
 # given, its relative names LINK_DIR's, the folder the linker ran in) its
 # libraries must be exactly the packages the linker's map shows the link
 # took (this build's, of the same sources), at their versions, each with a
 # licence.
-# Usage: sbom_test.sh BUILD_DIR SOURCE_DIR VERSION ARCH [LINK_MAP LINK_DIR]
+# Usage: sbom_test.sh BUILD_DIR SOURCE_DIR DEB VERSION [LINK_MAP LINK_DIR]
 set -eu
 build=$(realpath "$1")
 source=$2
-version=$3
-arch=$4
+deb=$3
+version=$4
 map=${5:-}
 link_dir=${6:-}
 here=$(cd "$(dirname "$0")" && pwd)
@@ -29,10 +30,8 @@ command -v node >/dev/null ||
 
 out="$scratch/release"
 mkdir -p "$out"
-flavour=""
-[ -z "$map" ] || flavour=--static
-# shellcheck disable=SC2086 # the option, or nothing
-cp "$(sh "$here/../support/source_deb.sh" --copy "$source" $flavour "$scratch/pack/getgroups" "$arch")" "$out/"
+[ -f "$deb" ] || fail "no such .deb: $deb"
+cp "$deb" "$out/"
 git -C "$source" archive --format=tar --prefix="getgroups-$version/" HEAD |
   gzip -9n >"$out/getgroups-$version.tar.gz"
 

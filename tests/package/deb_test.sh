@@ -1,29 +1,27 @@
 #!/bin/sh
 # SPDX-FileCopyrightText: 2026 The getgroups authors
 # SPDX-License-Identifier: MIT
-# Builds the .deb and checks it as a distribution would: fields,
+# Checks the .deb as a distribution would: fields,
 # file list, lintian with errors and warnings fatal, and for this machine's
 # architecture that apt resolves its installation. Depends must name, for
 # each shared library the endpoint links (its NEEDED entries), the package
 # that dpkg says holds that library for ARCH here, whatever this release
 # calls it. Then unpacks it into a scratch root and runs the endpoint there.
-# The .deb is the source package's for ARCH, built from SOURCE_DIR as it
-# stands (committed or not) as Debian builds it: getgroups, or for the
-# static build getgroups-static. Its data file is the one its description
-# names, which the endpoint must hold.
-# Usage: deb_test.sh SOURCE_DIR ARCH VERSION shared|static [EMULATOR...]
+# DEB is the source package's for ARCH, built from SOURCE_DIR as it stands
+# as Debian builds it (tests/support/source_deb.sh): getgroups, or for the
+# static build getgroups-static, named for VERSION. Its data file is the
+# one its description names, which the endpoint must hold.
+# Usage: deb_test.sh SOURCE_DIR DEB ARCH VERSION shared|static [EMULATOR...]
 set -eu
-source=$1 arch=$2 version=$3 linkage=$4
-shift 4
+source=$1 deb=$2 arch=$3 version=$4 linkage=$5
+shift 5
 
 . "$(dirname "$0")/common.sh"
-flavour="" name=getgroups
-[ "$linkage" = shared ] || flavour=--static name=getgroups-static
-# shellcheck disable=SC2086 # the option, or nothing
-deb=$(sh "$(dirname "$0")/../support/source_deb.sh" --copy "$source" $flavour \
-  "$scratch/src/getgroups" "$arch")
+name=getgroups
+[ "$linkage" = shared ] || name=getgroups-static
 [ "$(basename "$deb")" = "${name}_${version}_${arch}.deb" ] ||
   fail "the package is $(basename "$deb"), not ${name}_${version}_${arch}.deb"
+[ -f "$deb" ] || fail "the source package built no $deb"
 [ "$(dpkg-deb -f "$deb" Package)" = "$name" ] ||
   fail "a $linkage build's package is $(dpkg-deb -f "$deb" Package), not $name"
 # getgroups-static takes getgroups' place, files and conffiles: never

@@ -40,24 +40,22 @@
 #   transaction  the servers installed in the same dpkg run as the package,
 #             configured after it;
 #   after     the servers installed after the package.
-# The package, the newer version (from the same sources) and the earlier
-# ones are built here, on this machine, and installed in the root: the
-# package and the newer one as Debian builds them, from the source package
-# (dpkg-buildpackage), and the earlier ones as they were released (CPack,
-# in their commits' trees). getgroups-static, which takes getgroups' place,
-# has the same maintainer scripts and conffiles. The data file is the one the package's
-# description names.
+# The package is DEB, the source package's .deb built from SOURCE_DIR as
+# it stands (tests/support/source_deb.sh): getgroups, or getgroups-static,
+# which takes getgroups' place with the same maintainer scripts and
+# conffiles. The newer version (from the same sources) and the earlier ones
+# are built here, on this machine, and installed in the root: the newer one
+# as Debian builds it, from the source package (dpkg-buildpackage), and the
+# earlier ones as they were released (CPack, in their commits' trees). The
+# data file is the one the package's description names.
 # Servers are stopped by their pid; the PID namespace ends whatever is
 # left; the root's packages and /etc are the same after the paths as
 # before, and the root goes with its check.
-# Usage: debian_install_test.sh SOURCE_DIR PACKAGE [PATH...]
-#   PACKAGE: source, the source package's .deb built from SOURCE_DIR as
-#   it stands (committed or not), or static, its getgroups-static (the
-#   build profile pkg.getgroups.static)
+# Usage: debian_install_test.sh SOURCE_DIR DEB [PATH...]
 #   (default: every path; GETGROUPS_PACKAGE_PATHS="docs event", if set,
 #   runs only those, while working on them)
 set -eu
-source=$1 package=$2
+source=$1 deb=$2
 shift 2
 paths="event worker prefork docs choice-conf choice-module choice-lighttpd choice-edit
   upgrade-1.0.0 upgrade-main upgrade-1.1.0 transaction after"
@@ -100,13 +98,7 @@ debian_releases=$source/scripts/debian-releases
 codename=$(debian_codename "$release" 2>/dev/null) ||
   skip "this machine runs no Debian release of scripts/debian-releases ('$release'), whose root the package would be tested in"
 
-case $package in
-source) flavour="" ;;
-static) flavour=--static ;;
-*) fail "PACKAGE is source or static, not $package" ;;
-esac
-# shellcheck disable=SC2086 # the option, or nothing
-deb=$(sh "$here/../support/source_deb.sh" --copy "$source" $flavour "$scratch/own/getgroups")
+[ -f "$deb" ] || fail "no such .deb: $deb"
 data_file=$(dpkg-deb -f "$deb" Description | sed -n 's/^ Reads //p')
 [ -n "$data_file" ] || fail "$deb's description names no data file (\" Reads FILE\")"
 # The newer version: these sources with the next patch version, its

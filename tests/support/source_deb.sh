@@ -10,7 +10,8 @@
 # builders do, dpkg takes SOURCE_DATE_EPOCH from debian/changelog.
 #   --copy SOURCE   TREE is first made a copy of SOURCE's files as they
 #                   stand (committed or not), without build folders and
-#                   ignored files
+#                   ignored files, in a TREE's folder emptied first, so
+#                   that no earlier build's .deb is left beside it
 #   --static        with the build profile pkg.getgroups.static, and the
 #                   .deb printed is getgroups-static's
 # Usage: tests/support/source_deb.sh [--copy SOURCE] [--static] TREE [ARCH]
@@ -26,6 +27,13 @@ done
 tree=$1 native=$(dpkg --print-architecture)
 arch=${2:-$native}
 if [ -n "$copy" ]; then
+  case $(dirname "$tree") in
+  . | /)
+    echo "source_deb: TREE's folder is the build's own; give TREE in a folder of its own, not $tree" >&2
+    exit 2
+    ;;
+  esac
+  rm -rf "$(dirname "$tree")"
   mkdir -p "$tree"
   (cd "$copy" && git ls-files -z --cached --others --exclude-standard |
     xargs -0 tar -cf - --) | tar -xf - -C "$tree"

@@ -67,16 +67,9 @@ public:
   // else says why not.
   std::string start() {
     std::string cases = make_cases();
-    // The package the release ships: the source package, cross-built.
-    process_result deb =
-        run_process({"sh", SOURCE_DEB, "--copy", SOURCE_DIR,
-                     work_ + "/deb/getgroups", "arm64"});
-    if (!deb.exited_zero())
-      return "dpkg-buildpackage: " + deb.out + deb.err;
-    std::string package = deb.out.substr(0, deb.out.find('\n'));
     auto started = std::chrono::steady_clock::now();
     process_result image =
-        run_process({"sh", MAKE_IMAGE, IMAGE_DIR, package, cases});
+        run_process({"sh", MAKE_IMAGE, IMAGE_DIR, SOURCE_DEB, cases});
     if (!image.exited_zero())
       return "image: " + image.out + image.err;
     std::printf("%s", image.out.c_str());
