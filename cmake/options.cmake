@@ -114,6 +114,15 @@ set(getgroups_server_matrix OFF)
 if(getgroups_native AND NOT getgroups_sanitized AND NOT GETGROUPS_STATIC)
   set(getgroups_server_matrix ON)
 endif()
+# The checks of the sources alone (the shell scripts' and the API
+# document's lint, the licences, the table of Debian releases, the
+# configure refusals, the changelog's version) give every build of a
+# machine the same result, with the same tools: they run in the reference
+# build alone, which asks for their tools.
+set(getgroups_source_checks OFF)
+if(getgroups_server_matrix AND getgroups_bundled_writer AND NOT getgroups_sysroot)
+  set(getgroups_source_checks ON)
+endif()
 # Our own .deb: the bundled writer (the platform's belongs to the image, not
 # to our package) and a build that is not an SDK's.
 set(getgroups_own_package OFF)
