@@ -68,6 +68,8 @@ public:
   std::string start() {
     std::string cases = make_cases();
     auto started = std::chrono::steady_clock::now();
+    // The package the release ships, cross-built from the source package
+    // by the fixture this test requires.
     process_result image =
         run_process({"sh", MAKE_IMAGE, IMAGE_DIR, SOURCE_DEB, cases});
     if (!image.exited_zero())
